@@ -1,0 +1,44 @@
+#include "engine/behaviour.hpp"
+
+#include "engine/node.hpp"
+#include "engine/registry.hpp"
+#include "engine/world.hpp"
+
+namespace lodge {
+
+World& Behaviour::world() const { return node_->world(); }
+
+bool Behaviour::active_and_enabled() const { return live_; }
+
+void Behaviour::set_enabled(bool on) {
+  if (enabled_ == on) return;
+  enabled_ = on;
+  World& w = world();
+  if (on) {
+    if (node_->active_in_hierarchy()) w.wake(*this);
+  } else if (live_) {
+    w.set_live(*this, false);
+    on_disable();
+  }
+}
+
+void Behaviour::schedule(float delay, std::function<void()> fn) {
+  world().schedule(*this, delay, std::move(fn));
+}
+
+bool Behaviour::invoke(std::string_view operation, float delay_seconds) {
+  auto it = type_->operations.find(operation);
+  if (it == type_->operations.end()) return false;
+  auto fn = it->second;
+  schedule(delay_seconds, [this, fn] { fn(*this); });
+  return true;
+}
+
+bool Behaviour::call(std::string_view operation) {
+  auto it = type_->operations.find(operation);
+  if (it == type_->operations.end()) return false;
+  it->second(*this);
+  return true;
+}
+
+}  // namespace lodge

@@ -1,0 +1,159 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/assets.hpp"
+#include "engine/math.hpp"
+
+namespace lodge {
+
+class Node;
+
+// Components belong to exactly one node and live as long as it does.
+class Component {
+ public:
+  explicit Component(Node& node) : node_(&node) {}
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+  Node& node() const { return *node_; }
+
+ private:
+  Node* node_;
+};
+
+class Sprite : public Component {
+ public:
+  using Component::Component;
+  const Picture* picture = nullptr;
+  int sorting_order = 0;
+  Color color;
+  bool enabled = true;
+
+  float alpha() const { return color.a; }
+  void set_alpha(float a) { color.a = a; }
+  void copy_from(const Sprite& o) {
+    picture = o.picture, sorting_order = o.sorting_order, color = o.color, enabled = o.enabled;
+  }
+};
+
+// Sprites whose sorting order lies in (back_order, front_order] show only inside the mask.
+class SpriteMask : public Component {
+ public:
+  using Component::Component;
+  const Picture* picture = nullptr;
+  int front_order = 0;
+  int back_order = 0;
+  bool enabled = true;
+  void copy_from(const SpriteMask& o) {
+    picture = o.picture, front_order = o.front_order, back_order = o.back_order, enabled = o.enabled;
+  }
+};
+
+class BoxCollider : public Component {
+ public:
+  BoxCollider(Node& node, std::uint64_t id) : Component(node), id_(id) {}
+
+  Vec2 size{1, 1};
+  Vec2 offset;
+  bool trigger = false;
+
+  bool enabled() const { return enabled_; }
+  void set_enabled(bool on);
+  std::uint64_t id() const { return id_; }
+  // The world box around the collider's corners, rotation and squash included.
+  Rect world_rect() const;
+  // The sorting order the pointer pick uses: the node's sprite's, else 0.
+  int pick_order() const;
+  void copy_from(const BoxCollider& o) {
+    size = o.size, offset = o.offset, trigger = o.trigger, enabled_ = o.enabled_;
+  }
+
+ private:
+  friend class World;
+  bool enabled_ = true;
+  std::uint64_t id_;
+  std::int64_t slot_ = -1;  // index in the world's list of live colliders, or -1
+};
+
+class TextField : public Component {
+ public:
+  using Component::Component;
+  enum class Align { left, center, right };
+  std::string text;
+  const Font* font = nullptr;
+  float size = 0.5f;  // line height in world units
+  Color color;
+  Align align = Align::center;
+  int sorting_order = 0;
+  bool enabled = true;
+  void copy_from(const TextField& o) {
+    text = o.text, font = o.font, size = o.size, color = o.color, align = o.align,
+    sorting_order = o.sorting_order, enabled = o.enabled;
+  }
+};
+
+// Plays named clips from the scene on request, advanced with the world clock.
+class ClipAnimation : public Component {
+ public:
+  using Component::Component;
+  std::vector<const Clip*> clips;
+  const Clip* autoplay = nullptr;
+
+  // Starts the named clip from its beginning; false when this node does not hold it.
+  bool play(std::string_view name);
+  void stop() { playing_ = nullptr; }
+  bool is_playing() const { return playing_ != nullptr; }
+  const Clip* current() const { return playing_; }
+  void advance(float dt);
+  void copy_from(const ClipAnimation& o) { clips = o.clips, autoplay = o.autoplay; }
+
+ private:
+  void apply(float t);
+  const Clip* playing_ = nullptr;
+  float time_ = 0;
+};
+
+// A simple emitter: particles leave the node's world position when it plays and live in
+// world space, so moving the node after a start moves where new ones appear.
+class ParticleEffect : public Component {
+ public:
+  using Component::Component;
+  struct Particle {
+    Vec3 position;
+    Vec2 velocity;
+    float age = 0, lifetime = 1, size = 0.1f;
+  };
+  // Settings
+  const Picture* picture = nullptr;
+  float duration = 1;
+  bool looping = false;
+  bool play_on_start = false;
+  float rate = 20;       // particles per second while emitting
+  int burst = 0;         // particles at the start of each play
+  float lifetime = 1;
+  float start_size = 0.1f;
+  float start_speed = 1;
+  float gravity = 0;
+  Color color;
+  int sorting_order = 0;
+
+  void play();
+  void stop() { emitting_ = false; }
+  void clear() { particles_.clear(); }
+  bool is_playing() const { return emitting_ || !particles_.empty(); }
+  bool is_emitting() const { return emitting_; }
+  const std::vector<Particle>& particles() const { return particles_; }
+  void advance(float dt, class Random& random);
+  void copy_from(const ParticleEffect& o);
+
+ private:
+  void emit(class Random& random);
+  std::vector<Particle> particles_;
+  bool emitting_ = false;
+  bool burst_pending_ = false;
+  float elapsed_ = 0, emit_debt_ = 0;
+};
+
+}  // namespace lodge

@@ -1,0 +1,7 @@
+#include "engine/tween.hpp"
+
+namespace lodge {
+
+void Tweens::update(float) {}
+
+}  // namespace lodge

@@ -1,0 +1,473 @@
+#include "engine/world.hpp"
+
+#include <algorithm>
+
+namespace lodge {
+
+World::World(Log& log, const BehaviourRegistry& registry, std::uint32_t seed)
+    : log_(&log), random_(seed), tweens_(std::make_unique<Tweens>(*this)) {
+  registry_.merge(registry);
+  replace_root(make_detached("root"));
+}
+
+World::~World() {
+  // Behaviours may reach the world while they go; drop the tree while it still stands.
+  delayed_.clear();
+  tweens_.reset();
+  root_.reset();
+}
+
+// --- the tree ----------------------------------------------------------------------------
+
+std::shared_ptr<Node> World::make_detached(std::string name) {
+  return std::make_shared<Node>(*this, std::move(name));
+}
+
+void World::replace_root(std::shared_ptr<Node> root) {
+  if (root_) {
+    root_->visit([this](Node& n) {
+      for (auto& b : n.behaviours_) forget_behaviour(*b);
+      if (n.collider_) {
+        collider_changed(*n.collider_);
+        all_colliders_.erase(n.collider_->id());
+      }
+    });
+  }
+  root_ = std::move(root);
+  root_->parent_ = nullptr;
+  std::vector<std::shared_ptr<Node>> changed;
+  root_->refresh_activity(changed);
+  apply_activity(changed);
+}
+
+Node& World::create_node(std::string name, Node* parent) {
+  if (!parent) parent = root_.get();
+  auto n = make_detached(std::move(name));
+  n->parent_ = parent;
+  parent->children_.push_back(n);
+  std::vector<std::shared_ptr<Node>> changed;
+  n->refresh_activity(changed);
+  apply_activity(changed);
+  return *n;
+}
+
+std::shared_ptr<Node> World::clone(const Node& o, std::vector<std::pair<const Node*, Node*>>& map) {
+  auto n = make_detached(o.name_);
+  map.emplace_back(&o, n.get());
+  n->tag_ = o.tag_;
+  n->active_self_ = o.active_self_;
+  n->local_position_ = o.local_position_;
+  n->local_rotation_ = o.local_rotation_;
+  n->local_scale_ = o.local_scale_;
+  if (o.sprite_) n->add_sprite().copy_from(*o.sprite_);
+  if (o.mask_) n->add_mask().copy_from(*o.mask_);
+  if (o.text_) n->add_text().copy_from(*o.text_);
+  if (o.animation_) n->add_animation().copy_from(*o.animation_);
+  if (o.particles_) n->add_particles().copy_from(*o.particles_);
+  if (o.collider_) {
+    BoxCollider& c = n->add_collider();
+    c.copy_from(*o.collider_);
+  }
+  for (auto& c : o.children_) {
+    auto copy = clone(*c, map);
+    copy->parent_ = n.get();
+    n->children_.push_back(std::move(copy));
+  }
+  return n;
+}
+
+Node& World::instantiate(const Node& original, Node* parent) {
+  if (!parent) parent = root_.get();
+  std::vector<std::pair<const Node*, Node*>> map;
+  auto copy = clone(original, map);
+  CopyContext ctx{[&map](Node* n) -> Node* {
+    for (auto& [from, to] : map)
+      if (from == n) return to;
+    return n;
+  }};
+  // Behaviours after the whole subtree exists, so references into it can follow the copy.
+  for (auto& [from, to] : map) {
+    for (auto& b : from->behaviours_) {
+      auto nb = b->type_->create();
+      nb->node_ = to;
+      nb->type_ = b->type_;
+      nb->enabled_ = b->enabled_;
+      Fields src, dst;
+      b->describe(src);
+      nb->describe(dst);
+      copy_fields(src, dst, ctx);
+      to->behaviours_.push_back(std::move(nb));
+    }
+  }
+  copy->parent_ = parent;
+  parent->children_.push_back(copy);
+  std::vector<std::shared_ptr<Node>> changed;
+  copy->refresh_activity(changed);
+  apply_activity(changed);
+  return *copy;
+}
+
+void World::destroy(Node& node) {
+  if (node.destroy_marked_ || is_root(node)) return;
+  node.destroy_marked_ = true;
+  destroy_queue_.push_back(node.weak_from_this());
+}
+
+void World::flush_destroyed() {
+  auto queue = std::move(destroy_queue_);
+  destroy_queue_.clear();
+  for (auto& w : queue) {
+    auto n = w.lock();
+    if (!n || !n->parent_) continue;
+    n->set_active(false);
+    n->visit([this](Node& d) {
+      d.destroy_marked_ = true;
+      for (auto& b : d.behaviours_) {
+        b->on_destroy();
+        forget_behaviour(*b);
+      }
+      if (d.collider_) all_colliders_.erase(d.collider_->id());
+    });
+    if (n->parent_) {
+      auto& s = n->parent_->children_;
+      auto it = std::find(s.begin(), s.end(), n);
+      if (it != s.end()) s.erase(it);
+      n->parent_ = nullptr;
+    }
+  }
+}
+
+Node* World::find(std::string_view path, bool include_inactive) const {
+  if (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  Node* n = root_->find(path);
+  if (n && !include_inactive && !n->active_in_hierarchy_) return nullptr;
+  return n;
+}
+
+// --- activity and behaviour lists ----------------------------------------------------------
+
+void World::apply_activity(const std::vector<std::shared_ptr<Node>>& changed) {
+  for (auto& n : changed) {
+    bool want = n->active_self_ && n->parent_active() && !(n->destroy_marked_ && !n->parent_);
+    if (want == n->active_in_hierarchy_) continue;
+    n->active_in_hierarchy_ = want;
+    if (n->collider_) collider_changed(*n->collider_);
+    if (want) {
+      if (n->animation_ && n->animation_->autoplay) n->animation_->play(n->animation_->autoplay->name);
+      if (n->particles_ && n->particles_->play_on_start) n->particles_->play();
+    }
+    // Index loop: a hook may attach more behaviours to this node.
+    for (std::size_t i = 0; i < n->behaviours_.size(); ++i) {
+      Behaviour& b = *n->behaviours_[i];
+      if (want && n->active_in_hierarchy_) {
+        wake(b);
+      } else if (!want && b.live_) {
+        set_live(b, false);
+        b.on_disable();
+      }
+    }
+  }
+}
+
+void World::wake(Behaviour& b) {
+  if (!b.awoken_) {
+    b.awoken_ = true;
+    b.awake();
+  }
+  if (b.enabled_ && !b.live_ && b.node_->active_in_hierarchy_) {
+    set_live(b, true);
+    b.on_enable();
+  }
+}
+
+void World::set_live(Behaviour& b, bool live) {
+  if (b.live_ == live) return;
+  b.live_ = live;
+  if (live) {
+    b.update_slot_ = static_cast<std::int64_t>(live_.size());
+    live_.push_back(&b);
+    ++live_count_;
+    if (!b.started_ && !b.start_pending_) {
+      b.start_pending_ = true;
+      start_queue_.push_back(&b);
+    }
+  } else {
+    live_[static_cast<std::size_t>(b.update_slot_)] = nullptr;
+    b.update_slot_ = -1;
+    --live_count_;
+  }
+}
+
+void World::forget_behaviour(Behaviour& b) {
+  if (b.live_) set_live(b, false);
+  if (b.start_pending_) {
+    std::replace(start_queue_.begin(), start_queue_.end(), &b, static_cast<Behaviour*>(nullptr));
+    b.start_pending_ = false;
+  }
+}
+
+const BehaviourType& World::type_for(std::type_index type, const char* name,
+                                     std::unique_ptr<Behaviour> (*create)()) {
+  if (const BehaviourType* t = registry_.find(type)) return *t;
+  return registry_.add_type(name, type, create);
+}
+
+// --- colliders -----------------------------------------------------------------------------
+
+void World::collider_added(BoxCollider& c) {
+  all_colliders_[c.id()] = &c;
+  collider_changed(c);
+}
+
+void World::collider_changed(BoxCollider& c) {
+  bool want = c.enabled_ && c.node().active_in_hierarchy_ && all_colliders_.count(c.id());
+  if (want && c.slot_ < 0) {
+    c.slot_ = static_cast<std::int64_t>(colliders_.size());
+    colliders_.push_back(&c);
+  } else if (!want && c.slot_ >= 0) {
+    auto i = static_cast<std::size_t>(c.slot_);
+    colliders_[i] = colliders_.back();
+    colliders_[i]->slot_ = static_cast<std::int64_t>(i);
+    colliders_.pop_back();
+    c.slot_ = -1;
+  }
+}
+
+void World::animated_added(Node& n) { animated_.push_back(n.weak_from_this()); }
+
+namespace {
+
+// True when a comes before b in a parents-first walk of the tree.
+bool tree_before(const Node* a, const Node* b) {
+  std::vector<const Node*> pa, pb;
+  for (const Node* n = a; n; n = n->parent()) pa.push_back(n);
+  for (const Node* n = b; n; n = n->parent()) pb.push_back(n);
+  auto ia = pa.rbegin(), ib = pb.rbegin();
+  while (ia != pa.rend() && ib != pb.rend() && *ia == *ib) ++ia, ++ib;
+  if (ia == pa.rend()) return ib != pb.rend();  // a is an ancestor of b
+  if (ib == pb.rend()) return false;
+  return (*ia)->sibling_index() < (*ib)->sibling_index();
+}
+
+}  // namespace
+
+BoxCollider* World::pick(Vec2 p) const {
+  BoxCollider* best = nullptr;
+  int best_order = 0;
+  float best_z = 0;
+  for (BoxCollider* c : colliders_) {
+    if (!c->world_rect().contains(p)) continue;
+    int order = c->pick_order();
+    float z = c->node().position().z;
+    if (!best || order > best_order || (order == best_order && z < best_z) ||
+        (order == best_order && z == best_z && tree_before(&best->node(), &c->node()))) {
+      best = c, best_order = order, best_z = z;
+    }
+  }
+  return best;
+}
+
+BoxCollider* World::collider_at(Vec2 world) const { return pick(world); }
+
+// --- input ----------------------------------------------------------------------------------
+
+void World::pointer_move(Vec2 s) { pointer_events_.push_back({PointerEvent::move, s}); }
+void World::pointer_down(Vec2 s) { pointer_events_.push_back({PointerEvent::down, s}); }
+void World::pointer_up(Vec2 s) { pointer_events_.push_back({PointerEvent::up, s}); }
+
+void World::send_pointer(Node* node, void (Behaviour::*hook)()) {
+  if (!node) return;
+  auto keep = node->shared_from_this();
+  for (std::size_t i = 0; i < node->behaviours_.size(); ++i) {
+    Behaviour& b = *node->behaviours_[i];
+    if (b.live_) (b.*hook)();
+  }
+}
+
+void World::route_pointer() {
+  auto events = std::move(pointer_events_);
+  pointer_events_.clear();
+  for (const PointerEvent& e : events) {
+    pointer_ = e.pos;
+    if (e.kind == PointerEvent::down && !held_) {
+      held_ = true;
+      press_frame_ = frame_;
+      BoxCollider* c = pick(pointer_world().xy());
+      pressed_.set(c ? &c->node() : nullptr);
+      send_pointer(pressed_.get(), &Behaviour::on_pointer_down);
+    } else if (e.kind == PointerEvent::up && held_) {
+      held_ = false;
+      Node* n = pressed_.get();
+      pressed_.set(nullptr);
+      send_pointer(n, &Behaviour::on_pointer_up);
+    }
+  }
+  if (held_ && press_frame_ != frame_) send_pointer(pressed_.get(), &Behaviour::on_pointer_drag);
+
+  BoxCollider* h = pick(pointer_world().xy());
+  Node* now = h ? &h->node() : nullptr;
+  Node* before = hovered_.get();
+  if (now != before) {
+    hovered_.set(now);
+    send_pointer(before, &Behaviour::on_pointer_exit);
+    send_pointer(now, &Behaviour::on_pointer_enter);
+  }
+}
+
+// --- overlaps -------------------------------------------------------------------------------
+
+void World::update_overlaps() {
+  struct Box {
+    BoxCollider* c;
+    Rect r;
+  };
+  std::vector<Box> all, triggers;
+  all.reserve(colliders_.size());
+  for (BoxCollider* c : colliders_) {
+    all.push_back({c, c->world_rect()});
+    if (c->trigger) triggers.push_back(all.back());
+  }
+  std::vector<Overlap> now;
+  for (const Box& t : triggers) {
+    for (const Box& o : all) {
+      if (o.c == t.c || &o.c->node() == &t.c->node()) continue;
+      if (o.c->trigger && o.c->id() < t.c->id()) continue;  // counted from the other side
+      if (!t.r.overlaps(o.r)) continue;
+      now.push_back({std::min(t.c->id(), o.c->id()), std::max(t.c->id(), o.c->id())});
+    }
+  }
+  std::sort(now.begin(), now.end());
+  now.erase(std::unique(now.begin(), now.end()), now.end());
+
+  auto deliver = [this](const Overlap& p, bool start) {
+    auto ia = all_colliders_.find(p.a), ib = all_colliders_.find(p.b);
+    BoxCollider* a = ia == all_colliders_.end() ? nullptr : ia->second;
+    BoxCollider* b = ib == all_colliders_.end() ? nullptr : ib->second;
+    auto send = [start](BoxCollider* self, BoxCollider* other) {
+      if (!self || !other) return;
+      Node& n = self->node();
+      for (std::size_t i = 0; i < n.behaviours_.size(); ++i) {
+        Behaviour& beh = *n.behaviours_[i];
+        if (!beh.live_) continue;
+        if (start)
+          beh.on_overlap_start(*other);
+        else
+          beh.on_overlap_end(*other);
+      }
+    };
+    // A destroyed side has no collider left to name; the other side still hears of the end
+    // only when both exist, as the hook needs the other collider.
+    send(a, b);
+    send(b, a);
+  };
+
+  std::vector<Overlap> ended, started;
+  std::set_difference(overlaps_.begin(), overlaps_.end(), now.begin(), now.end(),
+                      std::back_inserter(ended));
+  std::set_difference(now.begin(), now.end(), overlaps_.begin(), overlaps_.end(),
+                      std::back_inserter(started));
+  overlaps_ = std::move(now);
+  for (auto& p : ended) deliver(p, false);
+  for (auto& p : started) deliver(p, true);
+}
+
+// --- the frame ------------------------------------------------------------------------------
+
+void World::step(float dt) {
+  ++frame_;
+  delta_ = dt;
+  time_ += dt;
+  back_down_ = back_queued_;
+  back_queued_ = false;
+  run_starts();
+  run_updates();
+  route_pointer();
+  update_overlaps();
+  run_delayed_calls();
+  tweens_->update(dt);
+  advance_animations(dt);
+  flush_destroyed();
+}
+
+void World::run_starts() {
+  // Starts may queue more starts; those run in this same pass, after their makers.
+  for (std::size_t i = 0; i < start_queue_.size(); ++i) {
+    Behaviour* b = start_queue_[i];
+    if (!b) continue;
+    b->start_pending_ = false;
+    if (b->live_ && !b->started_) {
+      b->started_ = true;
+      b->start();
+    }
+  }
+  start_queue_.clear();
+}
+
+void World::run_updates() {
+  std::size_t n = live_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Behaviour* b = live_[i];
+    if (b && b->started_) b->update();
+  }
+  // Drop the holes left by behaviours that went inactive, once they are many.
+  if (live_.size() > 2 * live_count_ + 16) {
+    std::size_t w = 0;
+    for (Behaviour* b : live_) {
+      if (!b) continue;
+      b->update_slot_ = static_cast<std::int64_t>(w);
+      live_[w++] = b;
+    }
+    live_.resize(w);
+  }
+}
+
+namespace {
+struct LaterFirst {
+  template <class D>
+  bool operator()(const D& x, const D& y) const {
+    return x.due != y.due ? x.due > y.due : x.seq > y.seq;
+  }
+};
+}  // namespace
+
+void World::schedule(Behaviour& b, float delay, std::function<void()> fn) {
+  delayed_.push_back({time_ + std::max(0.0f, delay), ++delayed_seq_, frame_,
+                      b.node_->weak_from_this(), std::move(fn)});
+  std::push_heap(delayed_.begin(), delayed_.end(), LaterFirst{});
+}
+
+void World::run_delayed_calls() {
+  // Calls scheduled in this frame, also by the calls running now, wait for the next one.
+  std::vector<DelayedCall> deferred;
+  while (!delayed_.empty() && delayed_.front().due <= time_ + 1e-6) {
+    std::pop_heap(delayed_.begin(), delayed_.end(), LaterFirst{});
+    DelayedCall call = std::move(delayed_.back());
+    delayed_.pop_back();
+    if (call.frame >= frame_) {
+      deferred.push_back(std::move(call));
+      continue;
+    }
+    auto node = call.node.lock();
+    if (!node || (node->destroy_marked_ && !node->parent_)) continue;
+    call.fn();
+  }
+  for (auto& d : deferred) {
+    delayed_.push_back(std::move(d));
+    std::push_heap(delayed_.begin(), delayed_.end(), LaterFirst{});
+  }
+}
+
+void World::advance_animations(float dt) {
+  std::size_t w = 0;
+  for (std::size_t i = 0; i < animated_.size(); ++i) {
+    auto n = animated_[i].lock();
+    if (!n) continue;
+    animated_[w++] = animated_[i];
+    if (!n->active_in_hierarchy_) continue;
+    if (n->animation_) n->animation_->advance(dt);
+    if (n->particles_) n->particles_->advance(dt, random_);
+  }
+  animated_.resize(w);
+}
+
+}  // namespace lodge

@@ -1,0 +1,194 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/assets.hpp"
+#include "engine/camera.hpp"
+#include "engine/node.hpp"
+#include "engine/random.hpp"
+#include "engine/registry.hpp"
+#include "engine/tween.hpp"
+#include "platform/log.hpp"
+
+namespace lodge {
+
+// Owns one running scene: the node tree, the clock, delayed calls, tweens, input routing,
+// the camera, chance, and the class-wide state of every behaviour class.
+class World {
+ public:
+  static constexpr float kFrameSeconds = 1.0f / 60.0f;
+
+  World(Log& log, const BehaviourRegistry& registry, std::uint32_t seed = 5489u);
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  Log& log() const { return *log_; }
+  const BehaviourRegistry& registry() const { return registry_; }
+  Assets& assets() { return assets_; }
+  const Assets& assets() const { return assets_; }
+  Camera& camera() { return camera_; }
+  const Camera& camera() const { return camera_; }
+  Random& random() { return random_; }
+  Tweens& tweens() { return *tweens_; }
+
+  // --- the tree ---
+  Node& root() { return *root_; }
+  // A node outside the tree (inactive until attached), for building a scene before it runs.
+  std::shared_ptr<Node> make_detached(std::string name);
+  // Puts a built tree in place of the root; the old tree is dropped at once.
+  void replace_root(std::shared_ptr<Node> root);
+  Node& create_node(std::string name, Node* parent = nullptr);  // under the root by default
+  // Copies a subtree with every component and behaviour setting; references that point
+  // inside the copied subtree point to the copies.
+  Node& instantiate(const Node& original, Node* parent = nullptr);
+  // Takes effect at the end of the frame; until then the node is still in its parent.
+  void destroy(Node& node);
+  // Absolute slash path from the root ("Canvas/Title"); the root's own name is not part of it.
+  Node* find(std::string_view path, bool include_inactive = false) const;
+  // First active and enabled behaviour of type T anywhere in the world.
+  template <class T>
+  T* find_behaviour() const {
+    for (Behaviour* b : live_)
+      if (b)
+        if (auto* t = dynamic_cast<T*>(b)) return t;
+    return nullptr;
+  }
+
+  // Class-wide state: one S per world, made on first use with its defaults.
+  template <class S>
+  S& shared() {
+    auto& slot = shared_[std::type_index(typeid(S))];
+    if (!slot) slot = std::shared_ptr<void>(new S(), [](void* p) { delete static_cast<S*>(p); });
+    return *static_cast<S*>(slot.get());
+  }
+
+  // --- time ---
+  // One frame: starts, per-frame steps, pointer handlers, overlaps, due delayed calls,
+  // tweens and animations, then destruction.
+  void step(float dt = kFrameSeconds);
+  double time() const { return time_; }
+  float delta_time() const { return delta_; }
+  std::uint64_t frame() const { return frame_; }
+
+  // --- input (between frames; handled in the next frame's pointer phase) ---
+  void pointer_move(Vec2 screen);
+  void pointer_down(Vec2 screen);
+  void pointer_up(Vec2 screen);
+  void press_back() { back_queued_ = true; }
+  bool back_pressed() const { return back_down_; }  // went down in this frame
+  bool pointer_held() const { return held_; }
+  Vec2 pointer_screen() const { return pointer_; }
+  Vec3 pointer_world() const { return camera_.screen_to_world(pointer_); }
+  Node* pressed_node() const { return pressed_.get(); }
+  Node* hovered_node() const { return hovered_.get(); }
+
+  // The topmost enabled collider at a world point: highest sorting order, then nearest
+  // (lowest) z, then later in the tree.
+  BoxCollider* collider_at(Vec2 world) const;
+  std::size_t live_collider_count() const { return colliders_.size(); }
+  std::size_t live_behaviour_count() const { return live_count_; }
+
+  // The pointer picture the player sees; null for the system's own.
+  void set_cursor(const Cursor* cursor) { cursor_ = cursor; }
+  const Cursor* cursor() const { return cursor_; }
+
+  // Scene-wide settings the loader fills.
+  std::string scene_dir;
+
+ private:
+  friend class Node;
+  friend class Behaviour;
+  friend class BoxCollider;
+
+  struct DelayedCall {
+    double due;
+    std::uint64_t seq;
+    std::uint64_t frame;
+    std::weak_ptr<Node> node;
+    std::function<void()> fn;
+  };
+  struct PointerEvent {
+    enum Kind { move, down, up } kind;
+    Vec2 pos;
+  };
+
+  // Called by nodes and behaviours as their state changes.
+  bool is_root(const Node& n) const { return root_.get() == &n; }
+  void apply_activity(const std::vector<std::shared_ptr<Node>>& changed);
+  void wake(Behaviour& b);  // the node is active: awake once, then enable
+  void set_live(Behaviour& b, bool live);
+  void collider_added(BoxCollider& c);
+  void collider_changed(BoxCollider& c);
+  void animated_added(Node& n);
+  void forget_behaviour(Behaviour& b);
+  const BehaviourType& type_for(std::type_index type, const char* name,
+                                std::unique_ptr<Behaviour> (*create)());
+  std::shared_ptr<Node> clone(const Node& original, std::vector<std::pair<const Node*, Node*>>& map);
+  void schedule(Behaviour& b, float delay, std::function<void()> fn);
+  std::uint64_t next_collider_id() { return ++collider_ids_; }
+
+  void run_starts();
+  void run_updates();
+  void route_pointer();
+  void update_overlaps();
+  void run_delayed_calls();
+  void advance_animations(float dt);
+  void flush_destroyed();
+  void send_pointer(Node* node, void (Behaviour::*hook)());
+  BoxCollider* pick(Vec2 world) const;
+
+  Log* log_;
+  BehaviourRegistry registry_;
+  Assets assets_;
+  Camera camera_;
+  Random random_;
+  std::unique_ptr<Tweens> tweens_;
+  std::shared_ptr<Node> root_;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> shared_;
+
+  double time_ = 0;
+  float delta_ = 0;
+  std::uint64_t frame_ = 0;
+
+  std::vector<Behaviour*> live_;  // per-frame list; holes are null until compacted
+  std::size_t live_count_ = 0;
+  std::vector<Behaviour*> start_queue_;
+  bool iterating_live_ = false;
+
+  std::vector<BoxCollider*> colliders_;  // active and enabled
+  std::unordered_map<std::uint64_t, BoxCollider*> all_colliders_;
+  std::uint64_t collider_ids_ = 0;
+  struct Overlap {
+    std::uint64_t a, b;
+    friend bool operator<(const Overlap& x, const Overlap& y) {
+      return x.a != y.a ? x.a < y.a : x.b < y.b;
+    }
+    friend bool operator==(const Overlap&, const Overlap&) = default;
+  };
+  std::vector<Overlap> overlaps_;
+
+  std::vector<DelayedCall> delayed_;  // a heap by (due, seq)
+  std::uint64_t delayed_seq_ = 0;
+
+  std::vector<PointerEvent> pointer_events_;
+  Vec2 pointer_;
+  bool held_ = false;
+  NodeRef pressed_;
+  std::uint64_t press_frame_ = 0;
+  NodeRef hovered_;
+  bool back_queued_ = false;
+  bool back_down_ = false;
+  const Cursor* cursor_ = nullptr;
+
+  std::vector<std::weak_ptr<Node>> destroy_queue_;
+  std::vector<std::weak_ptr<Node>> animated_;  // nodes with clips or particles
+};
+
+}  // namespace lodge
