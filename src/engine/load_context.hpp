@@ -6,7 +6,6 @@
 
 #include "engine/fields.hpp"
 
-
 namespace lodge {
 
 // What loading a setting needs from the scene around it.

@@ -6,6 +6,7 @@ namespace lodge {
 
 World::World(Log& log, const BehaviourRegistry& registry, std::uint32_t seed)
     : log_(&log), random_(seed), tweens_(std::make_unique<Tweens>(*this)) {
+  services_.log = &log;
   registry_.merge(registry);
   replace_root(make_detached("root"));
 }
@@ -153,7 +154,8 @@ void World::apply_activity(const std::vector<std::shared_ptr<Node>>& changed) {
     n->active_in_hierarchy_ = want;
     if (n->collider_) collider_changed(*n->collider_);
     if (want) {
-      if (n->animation_ && n->animation_->autoplay) n->animation_->play(n->animation_->autoplay->name);
+      if (n->animation_ && n->animation_->autoplay)
+        n->animation_->play(n->animation_->autoplay->name);
       if (n->particles_ && n->particles_->play_on_start) n->particles_->play();
     }
     // Index loop: a hook may attach more behaviours to this node.
@@ -233,7 +235,9 @@ void World::collider_changed(BoxCollider& c) {
   }
 }
 
-void World::animated_added(Node& n) { animated_.push_back(n.weak_from_this()); }
+void World::animated_added(Node& n) {
+  animated_.push_back(n.weak_from_this());
+}
 
 namespace {
 
@@ -267,13 +271,21 @@ BoxCollider* World::pick(Vec2 p) const {
   return best;
 }
 
-BoxCollider* World::collider_at(Vec2 world) const { return pick(world); }
+BoxCollider* World::collider_at(Vec2 world) const {
+  return pick(world);
+}
 
 // --- input ----------------------------------------------------------------------------------
 
-void World::pointer_move(Vec2 s) { pointer_events_.push_back({PointerEvent::move, s}); }
-void World::pointer_down(Vec2 s) { pointer_events_.push_back({PointerEvent::down, s}); }
-void World::pointer_up(Vec2 s) { pointer_events_.push_back({PointerEvent::up, s}); }
+void World::pointer_move(Vec2 s) {
+  pointer_events_.push_back({PointerEvent::move, s});
+}
+void World::pointer_down(Vec2 s) {
+  pointer_events_.push_back({PointerEvent::down, s});
+}
+void World::pointer_up(Vec2 s) {
+  pointer_events_.push_back({PointerEvent::up, s});
+}
 
 void World::send_pointer(Node* node, void (Behaviour::*hook)()) {
   if (!node) return;

@@ -15,6 +15,7 @@
 #include "engine/registry.hpp"
 #include "engine/tween.hpp"
 #include "platform/log.hpp"
+#include "platform/services.hpp"
 
 namespace lodge {
 
@@ -30,6 +31,12 @@ class World {
   World& operator=(const World&) = delete;
 
   Log& log() const { return *log_; }
+  // The backends this world runs on; the log is always there, the rest may be null.
+  Services& services() { return services_; }
+  void set_services(const Services& s) {
+    services_ = s;
+    services_.log = log_;
+  }
   const BehaviourRegistry& registry() const { return registry_; }
   Assets& assets() { return assets_; }
   const Assets& assets() const { return assets_; }
@@ -130,7 +137,8 @@ class World {
   void forget_behaviour(Behaviour& b);
   const BehaviourType& type_for(std::type_index type, const char* name,
                                 std::unique_ptr<Behaviour> (*create)());
-  std::shared_ptr<Node> clone(const Node& original, std::vector<std::pair<const Node*, Node*>>& map);
+  std::shared_ptr<Node> clone(const Node& original,
+                              std::vector<std::pair<const Node*, Node*>>& map);
   void schedule(Behaviour& b, float delay, std::function<void()> fn);
   std::uint64_t next_collider_id() { return ++collider_ids_; }
 
@@ -145,6 +153,7 @@ class World {
   BoxCollider* pick(Vec2 world) const;
 
   Log* log_;
+  Services services_;
   BehaviourRegistry registry_;
   Assets assets_;
   Camera camera_;

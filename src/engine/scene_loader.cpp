@@ -1,0 +1,699 @@
+#include "engine/scene_loader.hpp"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/load_context.hpp"
+#include "engine/world.hpp"
+
+namespace lodge {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+std::string SceneProblem::text() const {
+  std::string out = file;
+  if (!node_path.empty()) out += ": node \"" + node_path + "\"";
+  if (!setting.empty()) out += ": setting \"" + setting + "\"";
+  return out + ": " + message;
+}
+
+namespace {
+
+// Pixel size from a PNG's header, without decoding it.
+bool png_size(const fs::path& file, int& w, int& h) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char b[24];
+  if (!in.read(reinterpret_cast<char*>(b), sizeof b)) return false;
+  static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+  if (!std::equal(sig, sig + 8, b) || std::string(reinterpret_cast<char*>(b + 12), 4) != "IHDR")
+    return false;
+  auto be32 = [&](int at) {
+    return static_cast<int>((unsigned(b[at]) << 24) | (unsigned(b[at + 1]) << 16) |
+                            (unsigned(b[at + 2]) << 8) | unsigned(b[at + 3]));
+  };
+  w = be32(16), h = be32(20);
+  return w > 0 && h > 0;
+}
+
+// Replaces "{i}" in every text of a template by the index.
+json substitute(const json& j, const std::string& index) {
+  if (j.is_string()) {
+    std::string s = j.get<std::string>();
+    for (std::size_t at = s.find("{i}"); at != std::string::npos; at = s.find("{i}", at)) {
+      s.replace(at, 3, index);
+      at += index.size();
+    }
+    return s;
+  }
+  if (j.is_array()) {
+    json out = json::array();
+    for (auto& e : j) out.push_back(substitute(e, index));
+    return out;
+  }
+  if (j.is_object()) {
+    json out = json::object();
+    for (auto& [k, v] : j.items()) out[k] = substitute(v, index);
+    return out;
+  }
+  return j;
+}
+
+class Loader {
+ public:
+  Loader(World& world, std::string file, fs::path dir)
+      : world_(world), file_(std::move(file)), dir_(std::move(dir)) {
+    ctx_.assets = &world.assets();
+    ctx_.error = [this](const std::string& node, const std::string& setting,
+                        const std::string& message) { problem(node, setting, message); };
+  }
+
+  SceneLoadResult run(const std::string& text) {
+    json doc;
+    try {
+      doc = json::parse(text);
+    } catch (const json::parse_error& e) {
+      report_parse_error(text, e);
+      return std::move(result_);
+    }
+    if (!doc.is_object()) {
+      problem("", "", "a scene file holds one JSON object");
+      return std::move(result_);
+    }
+    for (auto& [key, value] : doc.items()) {
+      if (key == "resolution")
+        read_resolution(value);
+      else if (key == "camera")
+        read_camera(value);
+      else if (key == "pictures")
+        read_table(value, key, &Loader::read_picture);
+      else if (key == "sounds")
+        read_table(value, key, &Loader::read_sound);
+      else if (key == "fonts")
+        read_table(value, key, &Loader::read_font);
+      else if (key == "root" || key == "cursors" || key == "clips")
+        continue;  // need pictures
+      else if (key == "format")
+        continue;
+      else
+        problem("", key, "unknown scene setting");
+    }
+    // Cursors name pictures; clips are read before nodes name them.
+    if (doc.contains("cursors")) read_table(doc["cursors"], "cursors", &Loader::read_cursor);
+    if (doc.contains("clips")) read_table(doc["clips"], "clips", &Loader::read_clip);
+    if (!doc.contains("root") || !doc["root"].is_object()) {
+      problem("", "root", "the scene needs a root node object");
+      return std::move(result_);
+    }
+    auto root = world_.make_detached("root");
+    read_node(*root, doc["root"], "(root)");
+    resolve_references(*root);
+    if (result_.ok()) world_.replace_root(std::move(root));
+    return std::move(result_);
+  }
+
+ private:
+  void problem(const std::string& node, const std::string& setting, const std::string& message) {
+    result_.problems.push_back({file_, node, setting, message});
+  }
+
+  void report_parse_error(const std::string& text, const json::parse_error& e) {
+    std::size_t line = 1, col = 1;
+    for (std::size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
+      if (text[i] == '\n')
+        ++line, col = 1;
+      else
+        ++col;
+    }
+    std::string what = e.what();
+    auto at = what.find("syntax error");
+    problem("", "",
+            "not valid JSON at line " + std::to_string(line) + ", column " + std::to_string(col) +
+                (at == std::string::npos ? "" : ": " + what.substr(at)));
+  }
+
+  bool numbers(const json& j, float* out, std::size_t min, std::size_t max) {
+    if (!j.is_array() || j.size() < min || j.size() > max) return false;
+    for (std::size_t i = 0; i < j.size(); ++i) {
+      if (!j[i].is_number()) return false;
+      out[i] = j[i].get<float>();
+    }
+    return true;
+  }
+
+  void read_resolution(const json& j) {
+    float v[2];
+    if (!numbers(j, v, 2, 2) || v[0] < 1 || v[1] < 1) {
+      problem("", "resolution", "expected [width, height] in pixels");
+      return;
+    }
+    world_.camera().width = static_cast<int>(v[0]);
+    world_.camera().height = static_cast<int>(v[1]);
+  }
+
+  void read_camera(const json& j) {
+    if (!j.is_object()) return problem("", "camera", "expected an object");
+    for (auto& [k, v] : j.items()) {
+      float p[2];
+      if (k == "position" && numbers(v, p, 2, 2))
+        world_.camera().position = {p[0], p[1]};
+      else if (k == "size" && v.is_number() && v.get<float>() > 0)
+        world_.camera().size = v.get<float>();
+      else
+        problem("", "camera." + k,
+                k == "position" || k == "size" ? "bad value" : "unknown setting");
+    }
+  }
+
+  using TableReader = void (Loader::*)(const std::string& name, const json& j,
+                                       const std::string& setting);
+  void read_table(const json& j, const std::string& key, TableReader reader) {
+    if (!j.is_object()) return problem("", key, "expected an object of named entries");
+    for (auto& [name, value] : j.items()) (this->*reader)(name, value, key + "." + name);
+  }
+
+  // A file named by an asset must exist; a missing one is listed, not fatal to the rest.
+  bool check_file(const std::string& file, const std::string& setting) {
+    if (file.empty()) return true;
+    std::error_code ec;
+    if (fs::is_regular_file(dir_ / file, ec)) return true;
+    problem("", setting, "missing asset file \"" + file + "\"");
+    return false;
+  }
+
+  void read_picture(const std::string& name, const json& j, const std::string& setting) {
+    auto p = std::make_unique<Picture>();
+    p->name = name;
+    if (j.is_string()) {
+      p->file = j.get<std::string>();
+    } else if (j.is_object()) {
+      for (auto& [k, v] : j.items()) {
+        float f[2];
+        if (k == "file" && v.is_string())
+          p->file = v.get<std::string>();
+        else if (k == "ppu" && v.is_number() && v.get<float>() > 0)
+          p->pixels_per_unit = v.get<float>();
+        else if (k == "pivot" && numbers(v, f, 2, 2))
+          p->pivot = {f[0], f[1]};
+        else if (k == "size" && numbers(v, f, 2, 2))
+          p->width = int(f[0]), p->height = int(f[1]);
+        else
+          problem("", setting + "." + k,
+                  k == "file" || k == "ppu" || k == "pivot" || k == "size" ? "bad value"
+                                                                           : "unknown setting");
+      }
+    } else {
+      return problem("", setting, "expected a file name or an object");
+    }
+    if (!p->file.empty() && check_file(p->file, setting + ".file")) {
+      int w, h;
+      if (png_size(dir_ / p->file, w, h))
+        p->width = w, p->height = h;
+      else if (p->width == 0)
+        problem("", setting + ".file", "not a PNG picture");
+    }
+    if (p->file.empty() && (p->width <= 0 || p->height <= 0))
+      problem("", setting, "a picture needs a file or a size");
+    world_.assets().pictures[name] = std::move(p);
+  }
+
+  template <class T>
+  void read_file_asset(Assets::Table<T>& table, const std::string& name, const json& j,
+                       const std::string& setting) {
+    auto a = std::make_unique<T>();
+    a->name = name;
+    if (j.is_string())
+      a->file = j.get<std::string>();
+    else if (j.is_object() && j.size() == 1 && j.contains("file") && j["file"].is_string())
+      a->file = j["file"].get<std::string>();
+    else if (!(j.is_object() && j.empty()))
+      return problem("", setting, "expected a file name or {\"file\": ...}");
+    check_file(a->file, setting);
+    table[name] = std::move(a);
+  }
+  void read_sound(const std::string& n, const json& j, const std::string& s) {
+    read_file_asset(world_.assets().sounds, n, j, s);
+  }
+  void read_font(const std::string& n, const json& j, const std::string& s) {
+    read_file_asset(world_.assets().fonts, n, j, s);
+  }
+
+  void read_cursor(const std::string& name, const json& j, const std::string& setting) {
+    auto c = std::make_unique<Cursor>();
+    c->name = name;
+    if (!j.is_object())
+      return problem("", setting, "expected {\"picture\": ..., \"hotspot\": [x, y]}");
+    for (auto& [k, v] : j.items()) {
+      float f[2];
+      if (k == "picture" && v.is_string()) {
+        c->picture = world_.assets().picture(v.get<std::string>());
+        if (!c->picture)
+          problem("", setting + ".picture", "no picture named \"" + v.get<std::string>() + "\"");
+      } else if (k == "hotspot" && numbers(v, f, 2, 2)) {
+        c->hotspot = {f[0], f[1]};
+      } else {
+        problem("", setting + "." + k, "unknown setting or bad value");
+      }
+    }
+    world_.assets().cursors[name] = std::move(c);
+  }
+
+  void read_clip(const std::string& name, const json& j, const std::string& setting) {
+    auto c = std::make_unique<Clip>();
+    c->name = name;
+    if (!j.is_object()) return problem("", setting, "expected a clip object");
+    for (auto& [k, v] : j.items()) {
+      if (k == "length" && v.is_number())
+        c->length = v.get<float>();
+      else if (k == "loop" && v.is_boolean())
+        c->loop = v.get<bool>();
+      else if (k == "tracks" && v.is_array()) {
+        for (std::size_t i = 0; i < v.size(); ++i)
+          read_track(*c, v[i], setting + ".tracks[" + std::to_string(i) + "]");
+      } else {
+        problem("", setting + "." + k, "unknown setting or bad value");
+      }
+    }
+    if (c->length <= 0)
+      for (auto& t : c->tracks)
+        for (auto& key : t.keys) c->length = std::max(c->length, key.time);
+    world_.assets().clips[name] = std::move(c);
+  }
+
+  void read_track(Clip& clip, const json& j, const std::string& setting) {
+    static const std::pair<const char*, Clip::Property> props[] = {
+        {"local_position", Clip::Property::local_position},
+        {"local_scale", Clip::Property::local_scale},
+        {"local_rotation", Clip::Property::local_rotation},
+        {"alpha", Clip::Property::alpha},
+        {"active", Clip::Property::active}};
+    Clip::Track t;
+    if (!j.is_object()) return problem("", setting, "expected a track object");
+    bool have_property = false;
+    for (auto& [k, v] : j.items()) {
+      if (k == "path" && v.is_string()) {
+        t.path = v.get<std::string>();
+      } else if (k == "property" && v.is_string()) {
+        for (auto& [pn, pv] : props)
+          if (v.get<std::string>() == pn) t.property = pv, have_property = true;
+        if (!have_property)
+          problem("", setting + ".property", "unknown property \"" + v.get<std::string>() + "\"");
+      } else if (k == "keys" && v.is_array()) {
+        for (auto& key : v) {
+          float f[3] = {0, 0, 0};
+          Clip::Key ck;
+          if (!key.is_array() || key.size() != 2 || !key[0].is_number()) {
+            problem("", setting + ".keys", "each key is [time, value]");
+            break;
+          }
+          ck.time = key[0].get<float>();
+          if (key[1].is_number())
+            f[0] = key[1].get<float>();
+          else if (key[1].is_boolean())
+            f[0] = key[1].get<bool>() ? 1.f : 0.f;
+          else if (!numbers(key[1], f, 2, 3)) {
+            problem("", setting + ".keys", "a key's value is a number, true/false or [x, y(, z)]");
+            break;
+          }
+          ck.value = {f[0], f[1], f[2]};
+          t.keys.push_back(ck);
+        }
+      } else {
+        problem("", setting + "." + k, "unknown setting or bad value");
+      }
+    }
+    if (!have_property) problem("", setting, "a track needs a property");
+    clip.tracks.push_back(std::move(t));
+  }
+
+  // --- nodes ---
+
+  const Picture* picture_named(const json& v, const std::string& node, const std::string& setting) {
+    if (v.is_null()) return nullptr;
+    if (!v.is_string()) {
+      problem(node, setting, "expected a picture name");
+      return nullptr;
+    }
+    const Picture* p = world_.assets().picture(v.get<std::string>());
+    if (!p) problem(node, setting, "no picture named \"" + v.get<std::string>() + "\"");
+    return p;
+  }
+
+  bool vec3(const json& v, Vec3& out, float fill) {
+    float f[3] = {fill, fill, fill};
+    if (v.is_number()) {
+      // A single number: the z angle for rotations, a uniform factor for scales.
+      out = {fill == 0 ? 0 : v.get<float>(), fill == 0 ? 0 : v.get<float>(), v.get<float>()};
+      return true;
+    }
+    if (!numbers(v, f, 2, 3)) return false;
+    out = {f[0], f[1], f[2]};
+    return true;
+  }
+
+  void read_node(Node& n, const json& j, const std::string& path) {
+    if (j.contains("name")) {
+      if (j["name"].is_string())
+        n.set_name(j["name"].get<std::string>());
+      else
+        problem(path, "name", "expected a text");
+    }
+    const std::string& here = path;
+    for (auto& [k, v] : j.items()) {
+      if (k == "name" || k == "children" || k == "behaviours") continue;
+      Vec3 t;
+      if (k == "tag" && v.is_string())
+        n.set_tag(v.get<std::string>());
+      else if (k == "active" && v.is_boolean())
+        n.set_active(v.get<bool>());
+      else if (k == "position" && vec3(v, t, 0) && v.is_array())
+        n.set_local_position(t);
+      else if (k == "rotation" && vec3(v, t, 0))
+        n.set_local_rotation(t);
+      else if (k == "scale" && vec3(v, t, 1))
+        n.set_local_scale(t);
+      else if (k == "sprite")
+        read_sprite(n, v, here);
+      else if (k == "mask")
+        read_mask(n, v, here);
+      else if (k == "text")
+        read_text(n, v, here);
+      else if (k == "animation")
+        read_animation(n, v, here);
+      else if (k == "particles")
+        read_particles(n, v, here);
+      else if (k == "collider")
+        continue;  // after the sprite, whose size it may take
+      else
+        problem(here, k,
+                (k == "tag" || k == "active" || k == "position" || k == "rotation" || k == "scale")
+                    ? "bad value"
+                    : "unknown node setting");
+    }
+    if (j.contains("collider")) read_collider(n, j["collider"], here);
+    if (j.contains("behaviours")) read_behaviours(n, j["behaviours"], here);
+    if (j.contains("children")) {
+      const json& c = j["children"];
+      if (!c.is_array()) return problem(here, "children", "expected a list of nodes");
+      for (std::size_t i = 0; i < c.size(); ++i) read_child(n, c[i], here, i);
+    }
+  }
+
+  std::string child_path(const std::string& parent, const std::string& name) {
+    return parent == "(root)" ? name : parent + "/" + name;
+  }
+
+  void read_child(Node& parent, const json& c, const std::string& parent_path, std::size_t i) {
+    if (!c.is_object()) {
+      problem(parent_path, "children[" + std::to_string(i) + "]", "expected a node object");
+      return;
+    }
+    if (c.contains("repeat")) return read_repeat(parent, c, parent_path, i);
+    std::string name =
+        c.contains("name") && c["name"].is_string() ? c["name"].get<std::string>() : "node";
+    if (!c.contains("name"))
+      problem(child_path(parent_path, "children[" + std::to_string(i) + "]"), "name",
+              "every node needs a name");
+    Node& n = world_.create_node(name, &parent);
+    read_node(n, c, child_path(parent_path, name));
+  }
+
+  // {"repeat": {"from": 0, "to": 104, "step": {"position": [0, 1.21]}, "node": {...}}}
+  void read_repeat(Node& parent, const json& c, const std::string& parent_path, std::size_t i) {
+    const std::string where = "children[" + std::to_string(i) + "].repeat";
+    const json& r = c["repeat"];
+    if (c.size() != 1 || !r.is_object() || !r.contains("node") || !r["node"].is_object() ||
+        !r.contains("from") || !r.contains("to") || !r["from"].is_number_integer() ||
+        !r["to"].is_number_integer()) {
+      problem(parent_path, where,
+              "expected {\"repeat\": {\"from\": first, \"to\": last, \"node\": {...}}}");
+      return;
+    }
+    int from = r["from"].get<int>(), to = r["to"].get<int>();
+    if (to < from || to - from > 100000) return problem(parent_path, where, "bad range");
+    Vec3 step_pos;
+    for (auto& [k, v] : r.items()) {
+      if (k == "from" || k == "to" || k == "node") continue;
+      if (k == "step" && v.is_object() && v.size() == 1 && v.contains("position") &&
+          vec3(v["position"], step_pos, 0))
+        continue;
+      problem(parent_path, where + "." + k, "unknown setting or bad value");
+    }
+    for (int k = from; k <= to; ++k) {
+      json node = substitute(r["node"], std::to_string(k));
+      if (!node.contains("name")) node["name"] = std::to_string(k);
+      if (step_pos.length() > 0) {
+        Vec3 base;
+        if (node.contains("position")) vec3(node["position"], base, 0);
+        Vec3 p = base + step_pos * static_cast<float>(k - from);
+        node["position"] = {p.x, p.y, p.z};
+      }
+      std::string name = node["name"].is_string() ? node["name"].get<std::string>() : "node";
+      Node& n = world_.create_node(name, &parent);
+      read_node(n, node, child_path(parent_path, name));
+    }
+  }
+
+  void read_sprite(Node& n, const json& v, const std::string& path) {
+    Sprite& s = n.add_sprite();
+    if (v.is_string()) {
+      s.picture = picture_named(v, path, "sprite");
+      return;
+    }
+    if (!v.is_object()) return problem(path, "sprite", "expected a picture name or an object");
+    for (auto& [k, e] : v.items()) {
+      float c[4] = {1, 1, 1, 1};
+      if (k == "picture")
+        s.picture = picture_named(e, path, "sprite.picture");
+      else if (k == "order" && e.is_number_integer())
+        s.sorting_order = e.get<int>();
+      else if (k == "color" && numbers(e, c, 3, 4))
+        s.color = {c[0], c[1], c[2], c[3]};
+      else if (k == "alpha" && e.is_number())
+        s.color.a = e.get<float>();
+      else if (k == "enabled" && e.is_boolean())
+        s.enabled = e.get<bool>();
+      else
+        problem(path, "sprite." + k, "unknown setting or bad value");
+    }
+  }
+
+  void read_mask(Node& n, const json& v, const std::string& path) {
+    SpriteMask& m = n.add_mask();
+    if (!v.is_object()) return problem(path, "mask", "expected an object");
+    for (auto& [k, e] : v.items()) {
+      if (k == "picture")
+        m.picture = picture_named(e, path, "mask.picture");
+      else if (k == "front" && e.is_number_integer())
+        m.front_order = e.get<int>();
+      else if (k == "back" && e.is_number_integer())
+        m.back_order = e.get<int>();
+      else if (k == "enabled" && e.is_boolean())
+        m.enabled = e.get<bool>();
+      else
+        problem(path, "mask." + k, "unknown setting or bad value");
+    }
+  }
+
+  void read_collider(Node& n, const json& v, const std::string& path) {
+    BoxCollider& c = n.add_collider();
+    if (v.is_boolean() && v.get<bool>()) return;
+    if (!v.is_object()) return problem(path, "collider", "expected true or an object");
+    for (auto& [k, e] : v.items()) {
+      float f[2];
+      if (k == "size" && numbers(e, f, 2, 2))
+        c.size = {f[0], f[1]};
+      else if (k == "offset" && numbers(e, f, 2, 2))
+        c.offset = {f[0], f[1]};
+      else if (k == "trigger" && e.is_boolean())
+        c.trigger = e.get<bool>();
+      else if (k == "enabled" && e.is_boolean())
+        c.set_enabled(e.get<bool>());
+      else
+        problem(path, "collider." + k, "unknown setting or bad value");
+    }
+  }
+
+  void read_text(Node& n, const json& v, const std::string& path) {
+    TextField& t = n.add_text();
+    if (v.is_string()) {
+      t.text = v.get<std::string>();
+      return;
+    }
+    if (!v.is_object()) return problem(path, "text", "expected a text or an object");
+    for (auto& [k, e] : v.items()) {
+      float c[4] = {1, 1, 1, 1};
+      if (k == "text" && e.is_string()) {
+        t.text = e.get<std::string>();
+      } else if (k == "font" && e.is_string()) {
+        t.font = world_.assets().font(e.get<std::string>());
+        if (!t.font) problem(path, "text.font", "no font named \"" + e.get<std::string>() + "\"");
+      } else if (k == "size" && e.is_number() && e.get<float>() > 0) {
+        t.size = e.get<float>();
+      } else if (k == "color" && numbers(e, c, 3, 4)) {
+        t.color = {c[0], c[1], c[2], c[3]};
+      } else if (k == "align" && e.is_string() && (e == "left" || e == "center" || e == "right")) {
+        t.align = e == "left"    ? TextField::Align::left
+                  : e == "right" ? TextField::Align::right
+                                 : TextField::Align::center;
+      } else if (k == "order" && e.is_number_integer()) {
+        t.sorting_order = e.get<int>();
+      } else if (k == "enabled" && e.is_boolean()) {
+        t.enabled = e.get<bool>();
+      } else {
+        problem(path, "text." + k, "unknown setting or bad value");
+      }
+    }
+  }
+
+  const Clip* clip_named(const json& e, const std::string& path, const std::string& setting) {
+    if (!e.is_string()) {
+      problem(path, setting, "expected a clip name");
+      return nullptr;
+    }
+    const Clip* c = world_.assets().clip(e.get<std::string>());
+    if (!c) problem(path, setting, "no clip named \"" + e.get<std::string>() + "\"");
+    return c;
+  }
+
+  void read_animation(Node& n, const json& v, const std::string& path) {
+    ClipAnimation& a = n.add_animation();
+    if (!v.is_object()) return problem(path, "animation", "expected an object");
+    for (auto& [k, e] : v.items()) {
+      if (k == "clips" && e.is_array()) {
+        for (std::size_t i = 0; i < e.size(); ++i)
+          if (const Clip* c = clip_named(e[i], path, "animation.clips[" + std::to_string(i) + "]"))
+            a.clips.push_back(c);
+      } else if (k == "autoplay") {
+        a.autoplay = clip_named(e, path, "animation.autoplay");
+        if (a.autoplay && std::find(a.clips.begin(), a.clips.end(), a.autoplay) == a.clips.end())
+          a.clips.push_back(a.autoplay);
+      } else {
+        problem(path, "animation." + k, "unknown setting or bad value");
+      }
+    }
+  }
+
+  void read_particles(Node& n, const json& v, const std::string& path) {
+    ParticleEffect& p = n.add_particles();
+    if (!v.is_object()) return problem(path, "particles", "expected an object");
+    for (auto& [k, e] : v.items()) {
+      float c[4] = {1, 1, 1, 1};
+      auto num = [&](float& out) {
+        if (!e.is_number()) return false;
+        out = e.get<float>();
+        return true;
+      };
+      bool ok = true;
+      if (k == "picture")
+        p.picture = picture_named(e, path, "particles.picture");
+      else if (k == "duration")
+        ok = num(p.duration);
+      else if (k == "rate")
+        ok = num(p.rate);
+      else if (k == "lifetime")
+        ok = num(p.lifetime);
+      else if (k == "start_size")
+        ok = num(p.start_size);
+      else if (k == "start_speed")
+        ok = num(p.start_speed);
+      else if (k == "gravity")
+        ok = num(p.gravity);
+      else if (k == "burst" && e.is_number_integer())
+        p.burst = e.get<int>();
+      else if (k == "looping" && e.is_boolean())
+        p.looping = e.get<bool>();
+      else if (k == "play_on_start" && e.is_boolean())
+        p.play_on_start = e.get<bool>();
+      else if (k == "order" && e.is_number_integer())
+        p.sorting_order = e.get<int>();
+      else if (k == "color" && numbers(e, c, 3, 4))
+        p.color = {c[0], c[1], c[2], c[3]};
+      else
+        ok = false;
+      if (!ok) problem(path, "particles." + k, "unknown setting or bad value");
+    }
+  }
+
+  void read_behaviours(Node& n, const json& list, const std::string& path) {
+    if (!list.is_array()) return problem(path, "behaviours", "expected a list");
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const json& b = list[i];
+      std::string where = "behaviours[" + std::to_string(i) + "]";
+      if (!b.is_object() || !b.contains("type") || !b["type"].is_string()) {
+        problem(path, where, "expected an object with a \"type\"");
+        continue;
+      }
+      std::string type = b["type"].get<std::string>();
+      const BehaviourType* t = world_.registry().find(type);
+      if (!t) {
+        problem(path, where, "unknown behaviour type \"" + type + "\"");
+        continue;
+      }
+      Behaviour& beh = n.add_behaviour(*t);
+      Fields fields;
+      beh.describe(fields);
+      ctx_.base = &n;
+      ctx_.node_path = path;
+      for (auto& [key, value] : b.items()) {
+        if (key == "type") continue;
+        ctx_.setting = type + "." + key;
+        if (key == "enabled" && value.is_boolean()) {
+          beh.set_enabled(value.get<bool>());
+          continue;
+        }
+        const Field* f = fields.find(key);
+        if (!f) {
+          ctx_.fail("unknown setting of " + type);
+          continue;
+        }
+        load_field(*f->ops, f->member, &value, ctx_);
+      }
+      ctx_.setting.clear();
+    }
+  }
+
+  void resolve_references(Node& root) {
+    for (auto& r : ctx_.refs) {
+      Node* target = resolve_path(root, *r.base, r.path);
+      if (!target) {
+        problem(r.node_path, r.setting, "no node at \"" + r.path + "\"");
+        continue;
+      }
+      if (r.ops && r.ops->accepts && !r.ops->accepts(*target)) {
+        problem(r.node_path, r.setting,
+                "node \"" + r.path + "\" has no " + (r.ops->wanted ? r.ops->wanted : "such") +
+                    " behaviour");
+        continue;
+      }
+      r.ref->set(target);
+    }
+  }
+
+  World& world_;
+  std::string file_;
+  fs::path dir_;
+  LoadContext ctx_;
+  SceneLoadResult result_;
+};
+
+}  // namespace
+
+SceneLoadResult load_scene_text(World& world, const std::string& text, const std::string& file,
+                                const fs::path& dir) {
+  world.scene_dir = dir.string();
+  return Loader(world, file, dir).run(text);
+}
+
+SceneLoadResult load_scene(World& world, const fs::path& scene) {
+  std::error_code ec;
+  fs::path file = fs::is_directory(scene, ec) ? scene / "scene.json" : scene;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return {{{file.string(), "", "", "cannot open the scene file"}}};
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return load_scene_text(world, ss.str(), file.string(), file.parent_path());
+}
+
+}  // namespace lodge

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace lodge {
+
+class World;
+
+// One thing wrong with a scene file, located as precisely as the file allows.
+struct SceneProblem {
+  std::string file;
+  std::string node_path;  // "" for the scene itself, "(root)" for the root node
+  std::string setting;    // "" when the problem is the node or file as a whole
+  std::string message;
+  std::string text() const;
+};
+
+struct SceneLoadResult {
+  std::vector<SceneProblem> problems;
+  bool ok() const { return problems.empty(); }
+};
+
+// Reads `scene.json` from a scene folder (or the named file) into the world: assets, camera
+// and the node tree. Every problem is listed; the tree is put in place, and its behaviours
+// wake, only when there is none.
+SceneLoadResult load_scene(World& world, const std::filesystem::path& scene);
+
+// The same from text already in memory; `file` names it in messages and `dir` is where its
+// asset files are looked for.
+SceneLoadResult load_scene_text(World& world, const std::string& text, const std::string& file,
+                                const std::filesystem::path& dir);
+
+}  // namespace lodge

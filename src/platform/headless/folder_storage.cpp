@@ -1,0 +1,74 @@
+#include "platform/headless/folder_storage.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+namespace lodge {
+
+namespace fs = std::filesystem;
+
+FolderStorage::FolderStorage(fs::path folder) : folder_(std::move(folder)) {
+  std::error_code ec;
+  fs::create_directories(folder_, ec);
+}
+
+std::optional<fs::path> FolderStorage::path_of(std::string_view name) const {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
+      name.find('\\') != std::string_view::npos || name.find('\0') != std::string_view::npos)
+    return std::nullopt;
+  return folder_ / fs::path(std::string(name));
+}
+
+bool FolderStorage::exists(std::string_view name) const {
+  auto p = path_of(name);
+  std::error_code ec;
+  return p && fs::is_regular_file(*p, ec);
+}
+
+std::optional<std::vector<std::uint8_t>> FolderStorage::read(std::string_view name) const {
+  auto p = path_of(name);
+  if (!p) return std::nullopt;
+  std::ifstream in(*p, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+bool FolderStorage::write(std::string_view name, const std::vector<std::uint8_t>& bytes) {
+  auto p = path_of(name);
+  if (!p) return false;
+  fs::path tmp = *p;
+  tmp += ".tmp";
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  bool ok = done == bytes.size() && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (ok) ok = std::rename(tmp.c_str(), p->c_str()) == 0;
+  if (!ok) ::unlink(tmp.c_str());
+  return ok;
+}
+
+bool FolderStorage::remove(std::string_view name) {
+  auto p = path_of(name);
+  std::error_code ec;
+  return p && fs::remove(*p, ec);
+}
+
+bool FolderStorage::rename(std::string_view from, std::string_view to) {
+  auto a = path_of(from), b = path_of(to);
+  return a && b && std::rename(a->c_str(), b->c_str()) == 0;
+}
+
+}  // namespace lodge

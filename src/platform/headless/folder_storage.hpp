@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+
+#include "platform/storage.hpp"
+
+namespace lodge {
+
+// Storage in a folder on disk. Writes go to a temporary file in the same folder, are flushed,
+// then renamed over the old file, so a crash or a full disk mid-write keeps the old file whole.
+class FolderStorage : public Storage {
+ public:
+  explicit FolderStorage(std::filesystem::path folder);
+  bool exists(std::string_view name) const override;
+  std::optional<std::vector<std::uint8_t>> read(std::string_view name) const override;
+  bool write(std::string_view name, const std::vector<std::uint8_t>& bytes) override;
+  bool remove(std::string_view name) override;
+  bool rename(std::string_view from, std::string_view to) override;
+  std::string describe() const override { return folder_.string(); }
+  const std::filesystem::path& folder() const { return folder_; }
+
+ private:
+  // Only plain names inside the folder: no separators, no "..".
+  std::optional<std::filesystem::path> path_of(std::string_view name) const;
+  std::filesystem::path folder_;
+};
+
+}  // namespace lodge
