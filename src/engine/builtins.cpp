@@ -1,0 +1,32 @@
+#include "engine/builtins.hpp"
+
+#include "engine/world.hpp"
+
+namespace lodge {
+
+void Call_On_Release::on_pointer_up() {
+  World& w = world();
+  BoxCollider* c = node().collider();
+  // A release away from the control cancels it, as with any button.
+  if (!c || !c->world_rect().contains(w.pointer_world().xy())) return;
+  Node* t = target.get();
+  if (!t) {
+    w.log().error(node().path() + ": Call_On_Release has no target");
+    return;
+  }
+  for (auto& b : t->behaviours()) {
+    if (b->type().operations.count(operation)) {
+      if (delay > 0)
+        b->invoke(operation, delay);
+      else
+        b->call(operation);
+      return;
+    }
+  }
+  w.log().error(node().path() + ": no behaviour on " + t->path() + " has the operation \"" +
+                operation + "\"");
+}
+
+void register_builtin_behaviours(BehaviourRegistry& registry) { registry.add<Call_On_Release>(); }
+
+}  // namespace lodge
