@@ -1,0 +1,237 @@
+#include "engine/scene_loader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/world.hpp"
+#include "platform/headless/memory_log.hpp"
+
+namespace lodge {
+namespace {
+
+struct Entry {
+  std::string name;
+  float volume = 1;
+  const SoundClip* clip = nullptr;
+  void describe(Fields& f) { f.add("name", name).add("volume", volume).add("clip", clip); }
+};
+
+class Holder : public Behaviour {
+ public:
+  static constexpr const char* type_name = "Holder";
+  int count = 0;
+  float speed = 0;
+  bool flag = false;
+  std::string label;
+  Vec3 offset;
+  Color tint;
+  const Picture* picture = nullptr;
+  NodeRef other;
+  std::vector<int> numbers;
+  std::vector<NodeRef> nodes;
+  std::vector<Entry> entries;
+  // Set in awake, to show references are in place before any hook runs.
+  std::string other_name_at_awake;
+
+  void describe(Fields& f) override {
+    f.add("count", count).add("speed", speed).add("flag", flag).add("label", label);
+    f.add("offset", offset).add("tint", tint).add("picture", picture).add("other", other);
+    f.add("numbers", numbers).add("nodes", nodes).add("entries", entries);
+  }
+  void awake() override { other_name_at_awake = other ? other->name() : "(none)"; }
+};
+
+class Needy : public Behaviour {
+ public:
+  static constexpr const char* type_name = "Needy";
+  BehaviourRef<Holder> holder;
+  void describe(Fields& f) override { f.add("holder", holder); }
+};
+
+struct LoaderTest : ::testing::Test {
+  MemoryLog log;
+  BehaviourRegistry registry;
+  std::filesystem::path dir;
+
+  LoaderTest() {
+    registry.add<Holder>();
+    registry.add<Needy>();
+    dir = std::filesystem::temp_directory_path() /
+          ("lodge-loader-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    std::filesystem::create_directories(dir);
+  }
+  ~LoaderTest() override { std::filesystem::remove_all(dir); }
+
+  SceneLoadResult load(World& w, const std::string& text) {
+    return load_scene_text(w, text, "scene.json", dir);
+  }
+};
+
+const char* kScene = R"({
+  "resolution": [1280, 720],
+  "camera": {"position": [1, 2], "size": 5},
+  "pictures": {
+    "card": {"size": [200, 100], "ppu": 100, "pivot": [0, 0]},
+    "box{i}": {"size": [10, 10]}
+  },
+  "sounds": {"click": {}},
+  "root": {
+    "name": "Scene",
+    "behaviours": [{"type": "Holder", "count": 3, "speed": 1.5, "flag": true, "label": "hi",
+                    "offset": [1, 2, 3], "tint": [1, 0, 0, 0.5], "picture": "card",
+                    "other": "Canvas/Box", "numbers": [4, 5, 6],
+                    "nodes": ["Canvas", "Canvas/Box"],
+                    "entries": [{"name": "click", "volume": 0.5, "clip": "click"}]}],
+    "children": [
+      {"name": "Canvas", "scale": 2, "children": [
+        {"name": "Box", "position": [1, 1], "rotation": 90, "tag": "Finish",
+         "sprite": {"picture": "card", "order": 4}, "collider": {"trigger": true},
+         "behaviours": [{"type": "Needy", "holder": "/"}]},
+        {"name": "Strip", "active": false, "children": [
+          {"repeat": {"from": 0, "to": 104, "step": {"position": [0, 1.21]},
+                      "node": {"sprite": "card", "behaviours": [{"type": "Holder", "label": "n{i}"}]}}}
+        ]}
+      ]}
+    ]
+  }
+})";
+
+TEST_F(LoaderTest, BuildsTheTreeComponentsAndSettings) {
+  World w(log, registry);
+  auto r = load(w, kScene);
+  for (auto& p : r.problems) ADD_FAILURE() << p.text();
+  ASSERT_TRUE(r.ok());
+
+  EXPECT_EQ(w.camera().size, 5);
+  EXPECT_EQ(w.camera().position, (Vec2{1, 2}));
+  Node& root = w.root();
+  EXPECT_EQ(root.name(), "Scene");
+  Holder* h = root.get<Holder>();
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->count, 3);
+  EXPECT_FLOAT_EQ(h->speed, 1.5f);
+  EXPECT_TRUE(h->flag);
+  EXPECT_EQ(h->label, "hi");
+  EXPECT_EQ(h->offset, (Vec3{1, 2, 3}));
+  EXPECT_EQ(h->tint, (Color{1, 0, 0, 0.5f}));
+  ASSERT_NE(h->picture, nullptr);
+  EXPECT_EQ(h->picture->name, "card");
+  EXPECT_EQ(h->numbers, (std::vector<int>{4, 5, 6}));
+  ASSERT_EQ(h->nodes.size(), 2u);
+  EXPECT_EQ(h->nodes[1].get(), w.find("Canvas/Box"));
+  ASSERT_EQ(h->entries.size(), 1u);
+  EXPECT_FLOAT_EQ(h->entries[0].volume, 0.5f);
+  EXPECT_EQ(h->entries[0].clip, w.assets().sound("click"));
+  EXPECT_EQ(h->other_name_at_awake, "Box");
+
+  Node* box = w.find("Canvas/Box");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->tag(), "Finish");
+  EXPECT_EQ(box->local_rotation().z, 90);
+  EXPECT_EQ(box->position(), (Vec3{2, 2, 0}));  // through the parent's scale of 2
+  EXPECT_EQ(box->sprite()->sorting_order, 4);
+  // The collider took the picture's size (2 x 1 units) and centre (pivot at the corner).
+  ASSERT_NE(box->collider(), nullptr);
+  EXPECT_TRUE(box->collider()->trigger);
+  EXPECT_EQ(box->collider()->size, (Vec2{2, 1}));
+  EXPECT_EQ(box->collider()->offset, (Vec2{1, 0.5f}));
+  EXPECT_EQ(box->get<Needy>()->holder.get(), h);
+
+  Node* strip = w.find("Canvas/Strip", true);
+  ASSERT_NE(strip, nullptr);
+  EXPECT_FALSE(strip->active_in_hierarchy());
+  ASSERT_EQ(strip->child_count(), 105u);
+  Node* last = strip->child(104);
+  EXPECT_EQ(last->name(), "104");
+  EXPECT_NEAR(last->local_position().y, 104 * 1.21f, 1e-3);
+  EXPECT_EQ(last->get<Holder>()->label, "n104");
+  // Inactive nodes are found through a parent, but not from the world by default.
+  EXPECT_EQ(w.find("Canvas/Strip/7"), nullptr);
+  EXPECT_EQ(strip->find("7")->get<Holder>()->label, "n7");
+}
+
+TEST_F(LoaderTest, ReportsEveryProblemWithFileNodeAndSetting) {
+  struct Case {
+    std::string root;  // the root node's JSON
+    std::string node, setting, message_part;
+  };
+  const Case cases[] = {
+      {R"({"behaviours": [{"type": "Nope"}]})", "(root)", "behaviours[0]",
+       "unknown behaviour type"},
+      {R"({"behaviours": [{"type": "Holder", "colour": 1}]})", "(root)", "Holder.colour",
+       "unknown setting"},
+      {R"({"behaviours": [{"type": "Holder", "count": "three"}]})", "(root)", "Holder.count",
+       "whole number"},
+      {R"({"behaviours": [{"type": "Holder", "numbers": [1, "x"]}]})", "(root)",
+       "Holder.numbers[1]", "whole number"},
+      {R"({"behaviours": [{"type": "Holder", "entries": [{"volum": 1}]}]})", "(root)",
+       "Holder.entries[0].volum", "unknown setting"},
+      {R"({"children": [{"name": "A", "behaviours": [{"type": "Holder", "other": "B/C"}]}]})", "A",
+       "Holder.other", "no node at \"B/C\""},
+      {R"({"children": [{"name": "A", "behaviours": [{"type": "Needy", "holder": "."}]}]})", "A",
+       "Needy.holder", "has no Holder"},
+      {R"({"children": [{"name": "A", "sprite": "nothing"}]})", "A", "sprite", "no picture named"},
+      {R"({"children": [{"name": "A", "colour": 1}]})", "A", "colour", "unknown node setting"},
+      {R"({"children": [{"name": "A", "children": [{"name": "B", "position": "up"}]}]})", "A/B",
+       "position", "bad value"},
+  };
+  for (const Case& c : cases) {
+    World w(log, registry);
+    auto r = load(w, std::string(R"({"root": )") + c.root + "}");
+    ASSERT_EQ(r.problems.size(), 1u) << c.root;
+    const SceneProblem& p = r.problems[0];
+    EXPECT_EQ(p.file, "scene.json");
+    EXPECT_EQ(p.node_path, c.node) << c.root;
+    EXPECT_EQ(p.setting, c.setting) << c.root;
+    EXPECT_NE(p.message.find(c.message_part), std::string::npos) << p.text();
+  }
+}
+
+TEST_F(LoaderTest, AFaultySceneListsAllProblemsAndWakesNothing) {
+  World w(log, registry);
+  auto r = load(w, R"({
+    "pictures": {"bg": {"file": "art/bg.png"}},
+    "root": {"behaviours": [{"type": "Holder", "other": "Missing", "count": 1.5}]}
+  })");
+  ASSERT_EQ(r.problems.size(), 3u);
+  EXPECT_NE(r.problems[0].message.find("missing asset file \"art/bg.png\""), std::string::npos);
+  // The world keeps its empty root: no behaviour of the faulty scene ever ran.
+  EXPECT_EQ(w.root().get<Holder>(), nullptr);
+}
+
+TEST_F(LoaderTest, InvalidJsonNamesTheLine) {
+  World w(log, registry);
+  auto r = load(w, "{\n  \"root\": {\n    \"name\": \"x\",,\n  }\n}");
+  ASSERT_EQ(r.problems.size(), 1u);
+  EXPECT_NE(r.problems[0].message.find("line 3"), std::string::npos) << r.problems[0].text();
+}
+
+TEST_F(LoaderTest, PictureSizeComesFromThePngFile) {
+  // A 3 x 2 PNG header is all the loader reads.
+  const unsigned char png[] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a, 0, 0,
+                               0,    13,  'I', 'H', 'D',  'R',  0,    0,    0, 3,
+                               0,    0,   0,   2,   8,    6,    0,    0,    0};
+  std::filesystem::create_directories(dir / "art");
+  std::ofstream(dir / "art/p.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(png), sizeof png);
+  World w(log, registry);
+  auto r = load(w, R"({"pictures": {"p": {"file": "art/p.png", "ppu": 1}}, "root": {}})");
+  ASSERT_TRUE(r.ok()) << r.problems[0].text();
+  EXPECT_EQ(w.assets().picture("p")->world_size(), (Vec2{3, 2}));
+}
+
+TEST_F(LoaderTest, LoadsFromAFolder) {
+  std::ofstream(dir / "scene.json") << R"({"root": {"name": "R"}})";
+  World w(log, registry);
+  EXPECT_TRUE(load_scene(w, dir).ok());
+  EXPECT_EQ(w.root().name(), "R");
+  World w2(log, registry);
+  auto r = load_scene(w2, dir / "missing");
+  ASSERT_EQ(r.problems.size(), 1u);
+  EXPECT_NE(r.problems[0].message.find("cannot open"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lodge
