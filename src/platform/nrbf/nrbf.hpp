@@ -95,7 +95,9 @@ struct TypeInfo {
   int32_t library_id = 0;                            // Class only
 
   static TypeInfo of(BinaryType type) { return TypeInfo{type, PrimitiveType::Boolean, {}, 0}; }
-  static TypeInfo of_primitive(PrimitiveType p) { return TypeInfo{BinaryType::Primitive, p, {}, 0}; }
+  static TypeInfo of_primitive(PrimitiveType p) {
+    return TypeInfo{BinaryType::Primitive, p, {}, 0};
+  }
   static TypeInfo primitive_array(PrimitiveType p) {
     return TypeInfo{BinaryType::PrimitiveArray, p, {}, 0};
   }
@@ -156,8 +158,8 @@ struct ClassInfo {
   // One per member. Records without member types get the primitive types the caller's hint
   // named and Object for the rest.
   std::vector<TypeInfo> member_types;
-  bool has_member_types = true;        // false for ClassWithMembers / SystemClassWithMembers
-  std::optional<int32_t> library_id;   // nullopt: the system library
+  bool has_member_types = true;       // false for ClassWithMembers / SystemClassWithMembers
+  std::optional<int32_t> library_id;  // nullopt: the system library
 };
 
 struct ClassObject {

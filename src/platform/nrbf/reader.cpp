@@ -14,27 +14,48 @@ constexpr int64_t kMaxItems = std::numeric_limits<int32_t>::max();
 
 std::string record_name(uint8_t type) {
   switch (type) {
-    case 0: return "SerializationHeader";
-    case 1: return "ClassWithId";
-    case 2: return "SystemClassWithMembers";
-    case 3: return "ClassWithMembers";
-    case 4: return "SystemClassWithMembersAndTypes";
-    case 5: return "ClassWithMembersAndTypes";
-    case 6: return "BinaryObjectString";
-    case 7: return "BinaryArray";
-    case 8: return "MemberPrimitiveTyped";
-    case 9: return "MemberReference";
-    case 10: return "ObjectNull";
-    case 11: return "MessageEnd";
-    case 12: return "BinaryLibrary";
-    case 13: return "ObjectNullMultiple256";
-    case 14: return "ObjectNullMultiple";
-    case 15: return "ArraySinglePrimitive";
-    case 16: return "ArraySingleObject";
-    case 17: return "ArraySingleString";
-    case 21: return "MethodCall";
-    case 22: return "MethodReturn";
-    default: return "unknown record type " + std::to_string(type);
+    case 0:
+      return "SerializationHeader";
+    case 1:
+      return "ClassWithId";
+    case 2:
+      return "SystemClassWithMembers";
+    case 3:
+      return "ClassWithMembers";
+    case 4:
+      return "SystemClassWithMembersAndTypes";
+    case 5:
+      return "ClassWithMembersAndTypes";
+    case 6:
+      return "BinaryObjectString";
+    case 7:
+      return "BinaryArray";
+    case 8:
+      return "MemberPrimitiveTyped";
+    case 9:
+      return "MemberReference";
+    case 10:
+      return "ObjectNull";
+    case 11:
+      return "MessageEnd";
+    case 12:
+      return "BinaryLibrary";
+    case 13:
+      return "ObjectNullMultiple256";
+    case 14:
+      return "ObjectNullMultiple";
+    case 15:
+      return "ArraySinglePrimitive";
+    case 16:
+      return "ArraySingleObject";
+    case 17:
+      return "ArraySingleString";
+    case 21:
+      return "MethodCall";
+    case 22:
+      return "MethodReturn";
+    default:
+      return "unknown record type " + std::to_string(type);
   }
 }
 
@@ -70,7 +91,7 @@ bool is_signed(PrimitiveType t) {
 // An object whose members or items are still to come. Nesting lives on an explicit stack of
 // these, so a deeply nested stream costs heap, bounded by its length, and never native stack.
 struct Frame {
-  std::size_t object = 0;  // position in Graph::objects
+  std::size_t object = 0;           // position in Graph::objects
   const ClassInfo* info = nullptr;  // class frames; array frames have none
   int64_t next = 0;
   int64_t total = 0;
@@ -557,9 +578,9 @@ class Parser {
   // Reads the next member or item of the innermost open object.
   bool read_slot() {
     Frame& frame = frames_.back();
-    const TypeInfo& slot =
-        frame.info ? frame.info->member_types[static_cast<std::size_t>(frame.next)]
-                   : std::get<ArrayObject>(graph_.objects[frame.object].body).item_type;
+    const TypeInfo& slot = frame.info
+                               ? frame.info->member_types[static_cast<std::size_t>(frame.next)]
+                               : std::get<ArrayObject>(graph_.objects[frame.object].body).item_type;
     if (slot.type == BinaryType::Primitive) {
       Value v;
       if (!bare_value(slot.primitive, v)) return false;
@@ -592,8 +613,8 @@ class Parser {
           if (n <= 0) return fail(at, "ObjectNullMultiple count " + std::to_string(n));
         }
         if (n > left) {
-          return fail(at, std::to_string(n) + " nulls where " + std::to_string(left) +
-                              " items remain");
+          return fail(at,
+                      std::to_string(n) + " nulls where " + std::to_string(left) + " items remain");
         }
         if (n > 0) append(frame, Null{}, n);
         return true;
