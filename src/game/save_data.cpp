@@ -1,6 +1,7 @@
 #include "game/save_data.hpp"
 
 #include <array>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -51,7 +52,12 @@ Error fail(std::string what) {
 }
 
 std::string in_quotes(std::string_view s) {
-  return "\"" + std::string(s) + "\"";
+  std::string out;
+  out.reserve(s.size() + 2);
+  out += '"';
+  out += s;
+  out += '"';
+  return out;
 }
 
 const nrbf::Object* referenced(const nrbf::Graph& graph, const nrbf::Value& v) {
@@ -67,8 +73,22 @@ std::optional<Error> decode_flags(const nrbf::Graph& graph, const nrbf::Value& v
       array->item_type.primitive != PrimitiveType::Boolean || !array->single_zero_based()) {
     return fail(in_quotes(name) + " is not a zero-based array of Boolean");
   }
-  out.resize(array->primitives.size());
-  for (std::size_t i = 0; i < out.size(); ++i) out[i] = array->primitives[i].bits != 0;
+  // Few flags are set, so runs of eight clear entries are skipped a word at a time.
+  const std::vector<uint8_t>& raw = array->raw;
+  const std::size_t n = raw.size();
+  out.assign(n, false);
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, raw.data() + i, 8);
+    if (word == 0) continue;
+    for (std::size_t k = i; k < i + 8; ++k) {
+      if (raw[k]) out[k] = true;
+    }
+  }
+  for (; i < n; ++i) {
+    if (raw[i]) out[i] = true;
+  }
   return std::nullopt;
 }
 
@@ -170,7 +190,7 @@ std::vector<uint8_t> encode_save(const SaveData& data) {
     const std::vector<bool>& flags_i = data.*kFlagMembers[i];
     w.array_single_primitive(kFirstArrayId + static_cast<int32_t>(i), PrimitiveType::Boolean,
                              static_cast<int32_t>(flags_i.size()));
-    for (bool b : flags_i) w.value(b);
+    w.booleans(flags_i);
   }
   const auto size = static_cast<int32_t>(data.inv_arr.size());
   w.system_class_with_members_and_types(kListId, kListClass, kListMembers, kListTypes);
@@ -206,7 +226,8 @@ nrbf::Result<SaveData> decode_save(std::span<const uint8_t> bytes) {
     if (slots[k]) return fail("member " + in_quotes(names[i]) + " appears twice");
     slots[k] = &root->values[i];
   }
-  SaveData data;
+  // Empty to start with: every member is replaced, so the class defaults would be wasted.
+  SaveData data{{}, {}, {}, {}, {}, {}, {}};
   for (std::size_t k = 0; k < kMemberNames.size(); ++k) {
     if (!slots[k]) return fail("member " + in_quotes(kMemberNames[k]) + " is missing");
     std::optional<Error> error =
@@ -247,7 +268,8 @@ nrbf::Result<SaveData> save_from_json(const nlohmann::json& json) {
   const auto lens = json.find("lens");
   if (lens != json.end() && !lens->is_object()) return Error{"\"lens\" is not an object"};
 
-  SaveData data;
+  // Empty to start with: every member is replaced, so the class defaults would be wasted.
+  SaveData data{{}, {}, {}, {}, {}, {}, {}};
   for (std::size_t k = 0; k < kFlagArrays; ++k) {
     const std::string name(kMemberNames[k]);
     int64_t length = kFlagCount;

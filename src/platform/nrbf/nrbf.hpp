@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -86,6 +85,12 @@ bool is_value_primitive(PrimitiveType type);
 
 // Bytes a value of `type` takes in the stream, or 0 when the width varies (Char, Decimal).
 std::size_t fixed_width(PrimitiveType type);
+
+// Bytes one item of `type` takes in ArrayObject::raw: its stream width, and 2 for Char, which
+// is kept as its 16-bit code unit.
+std::size_t storage_width(PrimitiveType type);
+
+bool is_signed(PrimitiveType type);
 
 // The remoting type of a class member or of an array's items.
 struct TypeInfo {
@@ -183,12 +188,17 @@ struct ArrayObject {
   std::vector<int32_t> lengths;       // one per dimension, as the stream gave them
   std::vector<int32_t> lower_bounds;  // empty unless an *Offset kind
   TypeInfo item_type;
-  std::vector<Primitive> primitives;  // item type Primitive, except Decimal
+  // Item type Primitive other than Decimal: the items little-endian, storage_width() bytes
+  // each, as the stream mostly stores them, so a bulk array costs one copy and no per-item
+  // objects. Read them with primitive().
+  std::vector<uint8_t> raw;
   std::vector<std::string> decimals;  // item type Primitive Decimal
   std::vector<ItemRun> items;         // every other item type
 
   // Number of items: the product of the lengths.
   int64_t size() const;
+  std::size_t primitive_count() const;
+  Primitive primitive(std::size_t i) const;
   bool single_zero_based() const {
     return lengths.size() == 1 && (lower_bounds.empty() || lower_bounds[0] == 0) &&
            (kind == ArrayKind::Single || kind == ArrayKind::SingleOffset);
@@ -220,12 +230,10 @@ struct Graph {
   int32_t header_id = 0;
   std::vector<Object> objects;  // in stream order
   std::vector<Library> libraries;
-  std::unordered_map<int32_t, std::size_t> index;  // object id -> position in `objects`
+  // (object id, position in `objects`), sorted by id.
+  std::vector<std::pair<int32_t, std::size_t>> index;
 
-  const Object* find(int32_t id) const {
-    auto it = index.find(id);
-    return it == index.end() ? nullptr : &objects[it->second];
-  }
+  const Object* find(int32_t id) const;
   const Object* root() const { return find(root_id); }
   const Library* library(int32_t id) const;
 };

@@ -1,9 +1,11 @@
 #include "platform/nrbf/reader.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 
 namespace lodge::nrbf {
@@ -83,10 +85,38 @@ bool defines_object(uint8_t type) {
   }
 }
 
-bool is_signed(PrimitiveType t) {
-  return t == PrimitiveType::SByte || t == PrimitiveType::Int16 || t == PrimitiveType::Int32 ||
-         t == PrimitiveType::Int64 || t == PrimitiveType::TimeSpan;
-}
+// id -> position. Streams hold a handful of libraries and class records, so a few inline
+// slots serve them without allocating; past those a hash map takes over, so that a stream of
+// many cannot make lookups quadratic.
+class IdMap {
+ public:
+  bool insert(int32_t id, std::size_t value) {
+    if (find(id)) return false;
+    if (large_.empty() && count_ < small_.size()) {
+      small_[count_++] = {id, value};
+      return true;
+    }
+    if (large_.empty()) large_.insert(small_.begin(), small_.end());
+    large_.emplace(id, value);
+    return true;
+  }
+
+  const std::size_t* find(int32_t id) const {
+    if (!large_.empty()) {
+      auto it = large_.find(id);
+      return it == large_.end() ? nullptr : &it->second;
+    }
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (small_[i].first == id) return &small_[i].second;
+    }
+    return nullptr;
+  }
+
+ private:
+  std::array<std::pair<int32_t, std::size_t>, 8> small_{};
+  std::size_t count_ = 0;
+  std::unordered_map<int32_t, std::size_t> large_;
+};
 
 // An object whose members or items are still to come. Nesting lives on an explicit stack of
 // these, so a deeply nested stream costs heap, bounded by its length, and never native stack.
@@ -102,6 +132,12 @@ class Parser {
   Parser(std::span<const uint8_t> in, const ReadOptions& options) : in_(in), options_(options) {}
 
   Result<Graph> run() {
+    // Small streams, the common case, then grow none of these; the smallest object record
+    // takes 9 bytes, which bounds the guess for short hostile input.
+    const std::size_t guess = std::min<std::size_t>(16, in_.size() / 9);
+    graph_.objects.reserve(guess);
+    graph_.index.reserve(guess);
+    frames_.reserve(8);
     if (!read_header()) return take_error();
     for (;;) {
       if (frames_.empty()) {
@@ -149,7 +185,13 @@ class Parser {
   std::size_t remaining() const { return in_.size() - pos_; }
 
   bool need(std::size_t n, const char* what) {
-    if (n <= remaining()) return true;
+    if (n <= remaining()) [[likely]]
+      return true;
+    return ended(n, what);
+  }
+
+  // Kept out of line so that the checks on every field stay small enough to inline.
+  [[gnu::noinline, gnu::cold]] bool ended(std::size_t n, const char* what) {
     return fail(pos_, std::string("stream ends inside ") + what + " (" + std::to_string(n) +
                           " bytes needed, " + std::to_string(remaining()) + " left)");
   }
@@ -291,19 +333,30 @@ class Parser {
       }
       return true;
     }
-    array.primitives.resize(static_cast<std::size_t>(n));
-    if (type == PrimitiveType::Boolean) {
-      for (auto& p : array.primitives) {
-        const uint8_t b = in_[pos_];
-        if (b > 1) return fail(pos_, "Boolean byte " + std::to_string(b) + " is neither 0 nor 1");
-        p = Primitive{PrimitiveType::Boolean, b};
-        ++pos_;
+    if (type == PrimitiveType::Char) {
+      array.raw.reserve(2 * static_cast<std::size_t>(n));
+      for (int64_t i = 0; i < n; ++i) {
+        uint64_t unit = 0;
+        if (!char_value(unit)) return false;
+        array.raw.push_back(static_cast<uint8_t>(unit));
+        array.raw.push_back(static_cast<uint8_t>(unit >> 8));
       }
       return true;
     }
-    for (auto& p : array.primitives) {
-      if (!fixed(type, p)) return false;
+    const uint8_t* first = in_.data() + pos_;
+    const uint8_t* last = first + min_bytes;
+    // Or-ing the bytes first lets the common, valid case run as a vector loop.
+    uint8_t high = 0;
+    if (type == PrimitiveType::Boolean) {
+      for (const uint8_t* b = first; b != last; ++b) high |= *b;
     }
+    if (high > 1) {
+      const uint8_t* bad = std::find_if(first, last, [](uint8_t b) { return b > 1; });
+      return fail(pos_ + static_cast<std::size_t>(bad - first),
+                  "Boolean byte " + std::to_string(*bad) + " is neither 0 nor 1");
+    }
+    array.raw.assign(first, last);
+    pos_ += min_bytes;
     return true;
   }
 
@@ -333,7 +386,7 @@ class Parser {
     Library lib;
     if (!i32(lib.id, "BinaryLibrary") || !string(lib.name, "BinaryLibrary name")) return false;
     if (lib.id <= 0) return fail(at, "library id " + std::to_string(lib.id) + " is not positive");
-    if (!library_ids_.insert(lib.id).second) {
+    if (!library_ids_.insert(lib.id, graph_.libraries.size())) {
       return fail(at, "library id " + std::to_string(lib.id) + " defined twice");
     }
     graph_.libraries.push_back(std::move(lib));
@@ -341,17 +394,17 @@ class Parser {
   }
 
   bool known_library(std::size_t at, int32_t id) {
-    if (library_ids_.count(id)) return true;
+    if (library_ids_.find(id)) return true;
     return fail(at, "library id " + std::to_string(id) + " is not defined before its use");
   }
 
-  bool new_object(std::size_t at, int32_t id, RecordType record, std::size_t& index) {
+  template <class Body>
+  bool new_object(std::size_t at, int32_t id, RecordType record, Body&& body, std::size_t& index) {
     if (id == 0) return fail(at, "object id 0");
     index = graph_.objects.size();
-    if (!graph_.index.emplace(id, index).second) {
-      return fail(at, "object id " + std::to_string(id) + " defined twice");
-    }
-    graph_.objects.push_back(Object{id, record, {}});
+    // Duplicates are found once the index is sorted, at the end.
+    graph_.index.emplace_back(id, index);
+    graph_.objects.emplace_back(id, record, std::forward<Body>(body));
     return true;
   }
 
@@ -382,15 +435,14 @@ class Parser {
     return true;
   }
 
-  bool class_record(uint8_t type, std::size_t at, std::size_t& index,
-                    std::shared_ptr<const ClassInfo>& shared) {
+  bool class_record(uint8_t type, int32_t& id, std::shared_ptr<const ClassInfo>& shared) {
     const auto record = static_cast<RecordType>(type);
     const bool typed = record == RecordType::SystemClassWithMembersAndTypes ||
                        record == RecordType::ClassWithMembersAndTypes;
     const bool system = record == RecordType::SystemClassWithMembersAndTypes ||
                         record == RecordType::SystemClassWithMembers;
     auto info = std::make_shared<ClassInfo>();
-    int32_t id = 0, members = 0;
+    int32_t members = 0;
     if (!i32(id, "ClassInfo") || !string(info->name, "class name") ||
         !count(members, "member count")) {
       return false;
@@ -426,7 +478,6 @@ class Parser {
       if (!i32(lib, "class library id") || !known_library(lib_at, lib)) return false;
       info->library_id = lib;
     }
-    if (!new_object(at, id, record, index)) return false;
     shared = std::move(info);
     return true;
   }
@@ -492,9 +543,7 @@ class Parser {
       if (!primitive_items(array, items)) return false;
       items = 0;  // nothing left to read
     }
-    if (!new_object(at, id, record, index)) return false;
-    graph_.objects[index].body = std::move(array);
-    return true;
+    return new_object(at, id, record, std::move(array), index);
   }
 
   // Reads an object-defining record whose type byte is already consumed. `child` receives the
@@ -505,33 +554,29 @@ class Parser {
       case RecordType::BinaryObjectString: {
         int32_t id = 0;
         StringObject s;
-        if (!i32(id, "BinaryObjectString") || !string(s.value, "BinaryObjectString value") ||
-            !new_object(at, id, RecordType::BinaryObjectString, index)) {
-          return false;
-        }
-        graph_.objects[index].body = std::move(s);
-        return true;
+        return i32(id, "BinaryObjectString") && string(s.value, "BinaryObjectString value") &&
+               new_object(at, id, RecordType::BinaryObjectString, std::move(s), index);
       }
       case RecordType::ClassWithId: {
         int32_t id = 0, metadata = 0;
         if (!i32(id, "ClassWithId") || !i32(metadata, "ClassWithId metadata id")) return false;
-        const Object* source = graph_.find(metadata);
-        const ClassObject* cls = source ? source->as_class() : nullptr;
-        if (!cls) {
+        const std::size_t* source = metadata_.find(metadata);
+        if (!source) {
           return fail(at, "ClassWithId refers to " + std::to_string(metadata) +
                               ", which is no class defined before it");
         }
-        auto info = cls->info;
-        if (!new_object(at, id, RecordType::ClassWithId, index)) return false;
-        return start_class(index, std::move(info), child);
+        auto info = std::get<ClassObject>(graph_.objects[*source].body).info;
+        return start_class(at, id, RecordType::ClassWithId, std::move(info), child);
       }
       case RecordType::SystemClassWithMembers:
       case RecordType::ClassWithMembers:
       case RecordType::SystemClassWithMembersAndTypes:
       case RecordType::ClassWithMembersAndTypes: {
         std::shared_ptr<const ClassInfo> info;
-        if (!class_record(type, at, index, info)) return false;
-        return start_class(index, std::move(info), child);
+        int32_t id = 0;
+        if (!class_record(type, id, info)) return false;
+        metadata_.insert(id, graph_.objects.size());
+        return start_class(at, id, static_cast<RecordType>(type), std::move(info), child);
       }
       case RecordType::BinaryArray:
       case RecordType::ArraySinglePrimitive:
@@ -539,7 +584,13 @@ class Parser {
       case RecordType::ArraySingleString: {
         int64_t items = 0;
         if (!array_record(type, at, index, items)) return false;
-        if (items > 0) child = Frame{index, nullptr, 0, items};
+        if (items > 0) {
+          // Every item takes at least one byte, so this reservation is bounded by the input.
+          std::get<ArrayObject>(graph_.objects[index].body)
+              .items.reserve(static_cast<std::size_t>(
+                  std::min<int64_t>(items, static_cast<int64_t>(remaining()))));
+          child = Frame{index, nullptr, 0, items};
+        }
         return true;
       }
       default:
@@ -547,14 +598,15 @@ class Parser {
     }
   }
 
-  bool start_class(std::size_t index, std::shared_ptr<const ClassInfo> info,
-                   std::optional<Frame>& child) {
+  bool start_class(std::size_t at, int32_t id, RecordType record,
+                   std::shared_ptr<const ClassInfo> info, std::optional<Frame>& child) {
     const auto members = static_cast<int64_t>(info->member_names.size());
     ClassObject cls;
     cls.values.reserve(static_cast<std::size_t>(members));
     const ClassInfo* raw = info.get();
     cls.info = std::move(info);
-    graph_.objects[index].body = std::move(cls);
+    std::size_t index = 0;
+    if (!new_object(at, id, record, std::move(cls), index)) return false;
     if (members > 0) child = Frame{index, raw, 0, members};
     return true;
   }
@@ -647,12 +699,21 @@ class Parser {
 
   bool check_ref(const Value& v) {
     const Ref* r = std::get_if<Ref>(&v);
-    if (!r || graph_.index.count(r->id)) return true;
+    if (!r || graph_.find(r->id)) return true;
     error_ = Error{"reference to id " + std::to_string(r->id) + ", which no record defines"};
     return false;
   }
 
   bool check_references() {
+    auto& index = graph_.index;
+    std::sort(index.begin(), index.end());
+    auto twice = std::adjacent_find(index.begin(), index.end(), [](const auto& a, const auto& b) {
+      return a.first == b.first;
+    });
+    if (twice != index.end()) {
+      error_ = Error{"object id " + std::to_string(twice->first) + " defined twice"};
+      return false;
+    }
     for (const Object& o : graph_.objects) {
       if (const ClassObject* c = o.as_class()) {
         for (const Value& v : c->values) {
@@ -664,7 +725,7 @@ class Parser {
         }
       }
     }
-    if (!graph_.index.count(graph_.root_id)) {
+    if (!graph_.find(graph_.root_id)) {
       error_ = Error{"root id " + std::to_string(graph_.root_id) + " names no object"};
       return false;
     }
@@ -677,7 +738,8 @@ class Parser {
   std::optional<Error> error_;
   Graph graph_;
   std::vector<Frame> frames_;
-  std::unordered_set<int32_t> library_ids_;
+  IdMap library_ids_;  // library id -> position in Graph::libraries
+  IdMap metadata_;     // class records a ClassWithId may reuse: object id -> position
 };
 
 }  // namespace

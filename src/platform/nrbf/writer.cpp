@@ -176,6 +176,13 @@ void Writer::value(const Primitive& v) {
   for (std::size_t i = 0; i < width; ++i) out_.push_back(static_cast<uint8_t>(v.bits >> (8 * i)));
 }
 
+void Writer::booleans(const std::vector<bool>& items) {
+  const std::size_t at = out_.size();
+  out_.resize(at + items.size());
+  uint8_t* p = out_.data() + at;
+  for (bool b : items) *p++ = b ? 1 : 0;
+}
+
 void Writer::null() {
   put_record(RecordType::ObjectNull);
 }

@@ -49,6 +49,7 @@ class Writer {
   void value(bool v) { out_.push_back(v ? 1 : 0); }
   void value(int32_t v) { put_i32(v); }
   void decimal(std::string_view text) { put_string(text); }  // bare Decimal
+  void booleans(const std::vector<bool>& items);             // bare, one byte each
   void null();
   // `count` consecutive null items in the shortest encoding the format has for them.
   void nulls(int32_t count);

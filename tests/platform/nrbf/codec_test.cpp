@@ -150,14 +150,14 @@ TEST(NrbfRead, ArrayRecordKinds) {
   EXPECT_EQ(rect->lengths, (std::vector<int32_t>{2, 3}));
   EXPECT_EQ(rect->lower_bounds, (std::vector<int32_t>{-1, 10}));
   EXPECT_FALSE(rect->single_zero_based());
-  ASSERT_EQ(rect->primitives.size(), 6u);
-  EXPECT_EQ(rect->primitives[5].as_int32(), 50);
+  ASSERT_EQ(rect->primitive_count(), 6u);
+  EXPECT_EQ(rect->primitive(5).as_int32(), 50);
 
   const ArrayObject* jagged = object(g, 5).as_array();
   ASSERT_TRUE(jagged);
   EXPECT_EQ(jagged->item_type, TypeInfo::primitive_array(PrimitiveType::Byte));
   EXPECT_EQ(jagged->items, (std::vector<ItemRun>{{Ref{6}, 1}, {Null{}, 1}}));
-  EXPECT_EQ(object(g, 6).as_array()->primitives[0].bits, 0xffu);
+  EXPECT_EQ(object(g, 6).as_array()->primitive(0).bits, 0xffu);
 }
 
 struct PrimitiveCase {
@@ -182,6 +182,22 @@ TEST_P(NrbfPrimitive, RoundTripsThroughMemberPrimitiveTyped) {
   auto r = read_ok(out);
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(object(r.value(), 1).as_array()->items.front().value, Value(c.value));
+}
+
+TEST_P(NrbfPrimitive, RoundTripsAsBulkArrayItem) {
+  const PrimitiveCase& c = GetParam();
+  Writer w;
+  w.header(1);
+  w.array_single_primitive(1, c.value.type, 2);
+  w.value(c.value);
+  w.value(c.value);
+  w.message_end();
+  auto r = read_ok(w.bytes());
+  ASSERT_TRUE(r.ok());
+  const ArrayObject* arr = object(r.value(), 1).as_array();
+  ASSERT_TRUE(arr);
+  ASSERT_EQ(arr->primitive_count(), 2u);
+  EXPECT_EQ(arr->primitive(1), c.value);
 }
 
 INSTANTIATE_TEST_SUITE_P(
