@@ -148,17 +148,35 @@ void Node::set_local_scale(Vec3 s) {
   mark_dirty();
 }
 
+namespace {
+
+// Angles are kept in [0, 360). Quarter turns give exact values, so a card turned edge-on
+// has no width at all and a turned child lands on whole coordinates.
+float cos_degrees(float deg) {
+  constexpr float table[4] = {1, 0, -1, 0};
+  if (std::fmod(deg, 90.0f) == 0.0f) return table[static_cast<int>(deg / 90.0f) & 3];
+  return std::cos(deg * (std::numbers::pi_v<float> / 180.0f));
+}
+
+float sin_degrees(float deg) {
+  constexpr float table[4] = {0, 1, 0, -1};
+  if (std::fmod(deg, 90.0f) == 0.0f) return table[static_cast<int>(deg / 90.0f) & 3];
+  return std::sin(deg * (std::numbers::pi_v<float> / 180.0f));
+}
+
+}  // namespace
+
 // Local map: translate, then the squash of turns about y and x (an orthographic view of a
 // flat picture), then the turn about z, then scale.
 const Affine& Node::world_matrix() const {
   if (!world_dirty_) return world_matrix_;
-  constexpr float rad = std::numbers::pi_v<float> / 180.0f;
-  float cz = std::cos(local_rotation_.z * rad), sz = std::sin(local_rotation_.z * rad);
-  float qx = std::cos(local_rotation_.y * rad), qy = std::cos(local_rotation_.x * rad);
+  float cz = cos_degrees(local_rotation_.z), sz = sin_degrees(local_rotation_.z);
+  float qx = cos_degrees(local_rotation_.y), qy = cos_degrees(local_rotation_.x);
   float sx = local_scale_.x, sy = local_scale_.y;
-  Affine local{qx * cz * sx, qy * sz * sx, -qx * sz * sy, qy * cz * sy,
+  Affine local{qx * cz * sx,      qy * sz * sx,      -qx * sz * sy,    qy * cz * sy,
                local_position_.x, local_position_.y, local_position_.z};
   world_matrix_ = parent_ ? parent_->world_matrix() * local : local;
+  world_dirty_ = false;
   return world_matrix_;
 }
 
@@ -167,7 +185,9 @@ Vec3 Node::position() const {
   return {m.tx, m.ty, m.tz};
 }
 
-Vec3 Node::world_to_local(Vec3 world) const { return world_matrix().inverse().apply(world); }
+Vec3 Node::world_to_local(Vec3 world) const {
+  return world_matrix().inverse().apply(world);
+}
 
 void Node::set_position(Vec3 world) {
   set_local_position(parent_ ? parent_->world_to_local(world) : world);

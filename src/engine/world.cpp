@@ -29,13 +29,16 @@ void World::replace_root(std::shared_ptr<Node> root) {
     root_->visit([this](Node& n) {
       for (auto& b : n.behaviours_) forget_behaviour(*b);
       if (n.collider_) {
-        collider_changed(*n.collider_);
+        // Unregistered first, so the check below drops it from the live list too.
         all_colliders_.erase(n.collider_->id());
+        collider_changed(*n.collider_);
       }
     });
   }
+  overlaps_.clear();
   root_ = std::move(root);
   root_->parent_ = nullptr;
+  root_->mark_dirty();
   std::vector<std::shared_ptr<Node>> changed;
   root_->refresh_activity(changed);
   apply_activity(changed);
@@ -115,26 +118,42 @@ void World::destroy(Node& node) {
 }
 
 void World::flush_destroyed() {
-  auto queue = std::move(destroy_queue_);
-  destroy_queue_.clear();
-  for (auto& w : queue) {
-    auto n = w.lock();
-    if (!n || !n->parent_) continue;
-    n->set_active(false);
-    n->visit([this](Node& d) {
-      d.destroy_marked_ = true;
-      for (auto& b : d.behaviours_) {
-        b->on_destroy();
-        forget_behaviour(*b);
-      }
-      if (d.collider_) all_colliders_.erase(d.collider_->id());
-    });
-    if (n->parent_) {
-      auto& s = n->parent_->children_;
-      auto it = std::find(s.begin(), s.end(), n);
-      if (it != s.end()) s.erase(it);
-      n->parent_ = nullptr;
+  // Destroys asked for by the hooks below still belong to this frame.
+  while (!destroy_queue_.empty()) {
+    std::vector<std::shared_ptr<Node>> going;
+    for (auto& w : destroy_queue_)
+      if (auto n = w.lock()) going.push_back(std::move(n));
+    destroy_queue_.clear();
+    // All of them go inactive before any is torn down, so none hears of another's end.
+    for (auto& n : going)
+      if (n->parent_) n->set_active(false);
+    for (auto& n : going) flush_one(*n);
+  }
+}
+
+void World::flush_one(Node& node) {
+  auto n = node.shared_from_this();
+  if (!n->parent_) return;
+  // Already gone with an ancestor earlier in this pass.
+  for (const Node* a = n->parent_; a; a = a->parent_)
+    if (a->destroy_marked_ && !a->parent_ && !is_root(*a)) return;
+  n->visit([this](Node& d) {
+    d.destroy_marked_ = true;
+    for (auto& b : d.behaviours_) {
+      // A behaviour that never woke has nothing to tear down.
+      if (b->awoken_) b->on_destroy();
+      forget_behaviour(*b);
     }
+    if (d.collider_) {
+      end_overlaps(*d.collider_);
+      all_colliders_.erase(d.collider_->id());
+    }
+  });
+  if (n->parent_) {
+    auto& s = n->parent_->children_;
+    auto it = std::find(s.begin(), s.end(), n);
+    if (it != s.end()) s.erase(it);
+    n->parent_ = nullptr;
   }
 }
 
@@ -169,6 +188,12 @@ void World::apply_activity(const std::vector<std::shared_ptr<Node>>& changed) {
       }
     }
   }
+  // A hook may have put a node below one whose turn was still to come; that node took the
+  // state its parent had then, so bring it in line now.
+  std::vector<std::shared_ptr<Node>> late;
+  for (auto& n : changed)
+    for (auto& c : n->children_) c->refresh_activity(late);
+  if (!late.empty()) apply_activity(late);
 }
 
 void World::wake(Behaviour& b) {
@@ -351,36 +376,46 @@ void World::update_overlaps() {
   std::sort(now.begin(), now.end());
   now.erase(std::unique(now.begin(), now.end()), now.end());
 
-  auto deliver = [this](const Overlap& p, bool start) {
-    auto ia = all_colliders_.find(p.a), ib = all_colliders_.find(p.b);
-    BoxCollider* a = ia == all_colliders_.end() ? nullptr : ia->second;
-    BoxCollider* b = ib == all_colliders_.end() ? nullptr : ib->second;
-    auto send = [start](BoxCollider* self, BoxCollider* other) {
-      if (!self || !other) return;
-      Node& n = self->node();
-      for (std::size_t i = 0; i < n.behaviours_.size(); ++i) {
-        Behaviour& beh = *n.behaviours_[i];
-        if (!beh.live_) continue;
-        if (start)
-          beh.on_overlap_start(*other);
-        else
-          beh.on_overlap_end(*other);
-      }
-    };
-    // A destroyed side has no collider left to name; the other side still hears of the end
-    // only when both exist, as the hook needs the other collider.
-    send(a, b);
-    send(b, a);
-  };
-
   std::vector<Overlap> ended, started;
   std::set_difference(overlaps_.begin(), overlaps_.end(), now.begin(), now.end(),
                       std::back_inserter(ended));
   std::set_difference(now.begin(), now.end(), overlaps_.begin(), overlaps_.end(),
                       std::back_inserter(started));
   overlaps_ = std::move(now);
-  for (auto& p : ended) deliver(p, false);
-  for (auto& p : started) deliver(p, true);
+  for (auto& p : ended) deliver_overlap(p, false);
+  for (auto& p : started) deliver_overlap(p, true);
+}
+
+void World::deliver_overlap(const Overlap& p, bool start) {
+  auto ia = all_colliders_.find(p.a), ib = all_colliders_.find(p.b);
+  BoxCollider* a = ia == all_colliders_.end() ? nullptr : ia->second;
+  BoxCollider* b = ib == all_colliders_.end() ? nullptr : ib->second;
+  auto send = [start](BoxCollider* self, BoxCollider* other) {
+    if (!self || !other) return;
+    Node& n = self->node();
+    for (std::size_t i = 0; i < n.behaviours_.size(); ++i) {
+      Behaviour& beh = *n.behaviours_[i];
+      if (!beh.live_) continue;
+      if (start)
+        beh.on_overlap_start(*other);
+      else
+        beh.on_overlap_end(*other);
+    }
+  };
+  send(a, b);
+  send(b, a);
+}
+
+// Called while the destroyed collider still exists, so its partners can be told which one
+// left; its own side is inactive by then and hears nothing.
+void World::end_overlaps(const BoxCollider& gone) {
+  std::vector<Overlap> ended;
+  std::erase_if(overlaps_, [&](const Overlap& p) {
+    bool mine = p.a == gone.id() || p.b == gone.id();
+    if (mine) ended.push_back(p);
+    return mine;
+  });
+  for (auto& p : ended) deliver_overlap(p, false);
 }
 
 // --- the frame ------------------------------------------------------------------------------

@@ -149,6 +149,7 @@ class World {
   void run_delayed_calls();
   void advance_animations(float dt);
   void flush_destroyed();
+  void flush_one(Node& node);
   void send_pointer(Node* node, void (Behaviour::*hook)());
   BoxCollider* pick(Vec2 world) const;
 
@@ -182,6 +183,8 @@ class World {
     friend bool operator==(const Overlap&, const Overlap&) = default;
   };
   std::vector<Overlap> overlaps_;
+  void deliver_overlap(const Overlap& pair, bool start);
+  void end_overlaps(const BoxCollider& gone);
 
   std::vector<DelayedCall> delayed_;  // a heap by (due, seq)
   std::uint64_t delayed_seq_ = 0;
