@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+
+#include "engine/registry.hpp"
+#include "engine/world.hpp"
+#include "platform/headless/folder_storage.hpp"
+#include "platform/headless/memory_log.hpp"
+#include "platform/headless/recording_audio.hpp"
+
+namespace lodge {
+
+// A fresh, uniquely named folder under the system's temporary folder, removed with its
+// contents when this goes.
+class TempFolder {
+ public:
+  // `prefix` starts the folder's name ("lodge-run").
+  explicit TempFolder(const char* prefix);
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  // Empty when the folder could not be made.
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// One world on the headless backends: the log kept in memory (and echoed when asked), storage
+// in a folder, audio that records what played.
+class HeadlessSession {
+ public:
+  struct Options {
+    std::filesystem::path data_dir;
+    std::uint32_t seed = 5489u;
+    std::ostream* echo = nullptr;  // where log lines are echoed as they come, if anywhere
+  };
+
+  HeadlessSession(const BehaviourRegistry& registry, const Options& options);
+  HeadlessSession(const HeadlessSession&) = delete;
+  HeadlessSession& operator=(const HeadlessSession&) = delete;
+
+  World& world() { return world_; }
+  MemoryLog& log() { return log_; }
+  RecordingAudio& audio() { return audio_; }
+  FolderStorage& storage() { return storage_; }
+
+ private:
+  // Declared before the world, which uses them until it goes.
+  MemoryLog log_;
+  RecordingAudio audio_;
+  FolderStorage storage_;
+  World world_;
+};
+
+}  // namespace lodge

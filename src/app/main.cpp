@@ -1,0 +1,7 @@
+#include <iostream>
+
+#include "app/cli.hpp"
+
+int main(int argc, char** argv) {
+  return lodge::lodge_main(argc, argv, std::cout, std::cerr);
+}
