@@ -76,7 +76,7 @@ std::optional<Error> decode_flags(const nrbf::Graph& graph, const nrbf::Value& v
   // Few flags are set, so runs of eight clear entries are skipped a word at a time.
   const std::vector<uint8_t>& raw = array->raw;
   const std::size_t n = raw.size();
-  out.assign(n, false);
+  out = std::vector<bool>(n, false);
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     uint64_t word = 0;

@@ -5,35 +5,6 @@
 
 namespace lodge::nrbf {
 
-bool is_value_primitive(PrimitiveType type) {
-  const auto v = static_cast<uint8_t>(type);
-  return v >= 1 && v <= 16 && v != 4;
-}
-
-std::size_t fixed_width(PrimitiveType type) {
-  switch (type) {
-    case PrimitiveType::Boolean:
-    case PrimitiveType::Byte:
-    case PrimitiveType::SByte:
-      return 1;
-    case PrimitiveType::Int16:
-    case PrimitiveType::UInt16:
-      return 2;
-    case PrimitiveType::Int32:
-    case PrimitiveType::UInt32:
-    case PrimitiveType::Single:
-      return 4;
-    case PrimitiveType::Int64:
-    case PrimitiveType::UInt64:
-    case PrimitiveType::Double:
-    case PrimitiveType::TimeSpan:
-    case PrimitiveType::DateTime:
-      return 8;
-    default:
-      return 0;
-  }
-}
-
 std::size_t storage_width(PrimitiveType type) {
   return type == PrimitiveType::Char ? 2 : fixed_width(type);
 }
@@ -79,12 +50,6 @@ int64_t ArrayObject::size() const {
     if (__builtin_mul_overflow(n, int64_t{len}, &n)) return INT64_MAX;
   }
   return n;
-}
-
-const Object* Graph::find(int32_t id) const {
-  auto it = std::lower_bound(index.begin(), index.end(), id,
-                             [](const auto& entry, int32_t key) { return entry.first < key; });
-  return it == index.end() || it->first != id ? nullptr : &objects[it->second];
 }
 
 const Library* Graph::library(int32_t id) const {

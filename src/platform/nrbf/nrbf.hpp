@@ -81,10 +81,35 @@ enum class ArrayKind : uint8_t {
 
 // True for the primitive types a member, an array item or MemberPrimitiveTyped may carry
 // (Null and String only occur inside method-call records).
-bool is_value_primitive(PrimitiveType type);
+constexpr bool is_value_primitive(PrimitiveType type) {
+  const auto v = static_cast<uint8_t>(type);
+  return v >= 1 && v <= 16 && v != 4;
+}
 
 // Bytes a value of `type` takes in the stream, or 0 when the width varies (Char, Decimal).
-std::size_t fixed_width(PrimitiveType type);
+constexpr std::size_t fixed_width(PrimitiveType type) {
+  switch (type) {
+    case PrimitiveType::Boolean:
+    case PrimitiveType::Byte:
+    case PrimitiveType::SByte:
+      return 1;
+    case PrimitiveType::Int16:
+    case PrimitiveType::UInt16:
+      return 2;
+    case PrimitiveType::Int32:
+    case PrimitiveType::UInt32:
+    case PrimitiveType::Single:
+      return 4;
+    case PrimitiveType::Int64:
+    case PrimitiveType::UInt64:
+    case PrimitiveType::Double:
+    case PrimitiveType::TimeSpan:
+    case PrimitiveType::DateTime:
+      return 8;
+    default:
+      return 0;
+  }
+}
 
 // Bytes one item of `type` takes in ArrayObject::raw: its stream width, and 2 for Char, which
 // is kept as its 16-bit code unit.
@@ -233,7 +258,18 @@ struct Graph {
   // (object id, position in `objects`), sorted by id.
   std::vector<std::pair<int32_t, std::size_t>> index;
 
-  const Object* find(int32_t id) const;
+  const Object* find(int32_t id) const {
+    std::size_t lo = 0, hi = index.size();
+    while (lo < hi) {
+      const std::size_t mid = (lo + hi) / 2;
+      if (index[mid].first < id) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    return lo < index.size() && index[lo].first == id ? &objects[index[lo].second] : nullptr;
+  }
   const Object* root() const { return find(root_id); }
   const Library* library(int32_t id) const;
 };

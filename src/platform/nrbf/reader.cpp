@@ -585,10 +585,7 @@ class Parser {
         int64_t items = 0;
         if (!array_record(type, at, index, items)) return false;
         if (items > 0) {
-          // Every item takes at least one byte, so this reservation is bounded by the input.
-          std::get<ArrayObject>(graph_.objects[index].body)
-              .items.reserve(static_cast<std::size_t>(
-                  std::min<int64_t>(items, static_cast<int64_t>(remaining()))));
+          std::get<ArrayObject>(graph_.objects[index].body).items.reserve(first_reserve(items));
           child = Frame{index, nullptr, 0, items};
         }
         return true;
@@ -598,11 +595,18 @@ class Parser {
     }
   }
 
+  // Room for the first values of an object. Declared counts are not trusted beyond a few
+  // entries: records nest, so even a count clamped to the bytes left would, summed over the
+  // open levels, grow quadratically with the input. Past this, vectors grow as values arrive.
+  static std::size_t first_reserve(int64_t declared) {
+    return static_cast<std::size_t>(std::min<int64_t>(declared, 16));
+  }
+
   bool start_class(std::size_t at, int32_t id, RecordType record,
                    std::shared_ptr<const ClassInfo> info, std::optional<Frame>& child) {
     const auto members = static_cast<int64_t>(info->member_names.size());
     ClassObject cls;
-    cls.values.reserve(static_cast<std::size_t>(members));
+    cls.values.reserve(first_reserve(members));
     const ClassInfo* raw = info.get();
     cls.info = std::move(info);
     std::size_t index = 0;

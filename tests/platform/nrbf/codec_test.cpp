@@ -113,6 +113,39 @@ TEST(NrbfRead, DeepInlineNestingNeedsNoNativeStack) {
   EXPECT_EQ(object(r.value(), kDepth - 1).as_array()->items.front().value, Value(Ref{kDepth}));
 }
 
+TEST(NrbfRead, NestedHugeDeclarationsReserveLittle) {
+  // Each level declares far more items (or members) than the stream holds and opens the next
+  // level inline. Reserving for the declared count, even clamped to the bytes left, would sum
+  // to gigabytes over the levels; the stream must simply be refused as truncated.
+  constexpr int kLevels = 20000;
+  Writer arrays(kLevels * 9 + 17);
+  arrays.header(1);
+  for (int32_t id = 1; id <= kLevels; ++id) arrays.array_single_object(id, 0x7fffffff);
+  EXPECT_FALSE(read(arrays.bytes()).ok());
+
+  std::vector<std::string> names(60000);
+  for (std::size_t i = 0; i < names.size(); ++i) names[i] = std::to_string(i);
+  const std::vector<std::string_view> views(names.begin(), names.end());
+  Writer classes;
+  classes.header(1);
+  classes.system_class_with_members(1, "Wide", views);
+  for (int32_t id = 2; id <= kLevels; ++id) classes.class_with_id(id, 1);
+  EXPECT_FALSE(read(classes.bytes()).ok());
+
+  // The same shape made valid: memory held follows the items present, not those declared.
+  Writer valid;
+  valid.header(1);
+  for (int32_t id = 1; id <= 100; ++id) {
+    valid.array_single_object(id, 100000);
+    if (id == 100) valid.nulls(100000);
+  }
+  for (int32_t id = 1; id < 100; ++id) valid.nulls(99999);
+  valid.message_end();
+  auto r = read_ok(valid.bytes());
+  ASSERT_TRUE(r.ok());
+  for (const Object& o : r.value().objects) EXPECT_LE(o.as_array()->items.capacity(), 16u);
+}
+
 TEST(NrbfRead, ArrayRecordKinds) {
   static const TypeInfo kInt = TypeInfo::of_primitive(PrimitiveType::Int32);
   const int32_t dims[] = {2, 3};
