@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <exception>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -158,6 +159,38 @@ std::optional<int64_t> json_int(const nlohmann::json& j) {
   return std::nullopt;
 }
 
+nrbf::Result<SaveData> decode_save_record(std::span<const uint8_t> bytes) {
+  nrbf::ReadOptions options;
+  options.untyped_member_primitive = untyped_member;
+  auto read = nrbf::read(bytes, options);
+  if (!read) return read.error();
+  const nrbf::Graph& graph = read.value();
+
+  const nrbf::ClassObject* root = graph.root()->as_class();
+  if (!root || root->info->name != kRootClass) {
+    return fail("the root object is not a " + std::string(kRootClass));
+  }
+  std::array<const nrbf::Value*, kMemberNames.size()> slots{};
+  const auto& names = root->info->member_names;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::size_t k = 0;
+    while (k < kMemberNames.size() && kMemberNames[k] != names[i]) ++k;
+    if (k == kMemberNames.size()) return fail("unexpected member " + in_quotes(names[i]));
+    if (slots[k]) return fail("member " + in_quotes(names[i]) + " appears twice");
+    slots[k] = &root->values[i];
+  }
+  // Empty to start with: every member is replaced, so the class defaults would be wasted.
+  SaveData data{{}, {}, {}, {}, {}, {}, {}};
+  for (std::size_t k = 0; k < kMemberNames.size(); ++k) {
+    if (!slots[k]) return fail("member " + in_quotes(kMemberNames[k]) + " is missing");
+    std::optional<Error> error =
+        k < kFlagArrays ? decode_flags(graph, *slots[k], kMemberNames[k], data.*kFlagMembers[k])
+                        : decode_list(graph, *slots[k], data.inv_arr);
+    if (error) return std::move(*error);
+  }
+  return data;
+}
+
 }  // namespace
 
 std::vector<uint8_t> encode_save(const SaveData& data) {
@@ -207,35 +240,11 @@ std::vector<uint8_t> encode_save(const SaveData& data) {
 }
 
 nrbf::Result<SaveData> decode_save(std::span<const uint8_t> bytes) {
-  nrbf::ReadOptions options;
-  options.untyped_member_primitive = untyped_member;
-  auto read = nrbf::read(bytes, options);
-  if (!read) return read.error();
-  const nrbf::Graph& graph = read.value();
-
-  const nrbf::ClassObject* root = graph.root()->as_class();
-  if (!root || root->info->name != kRootClass) {
-    return fail("the root object is not a " + std::string(kRootClass));
+  try {
+    return decode_save_record(bytes);
+  } catch (const std::exception& e) {
+    return Error{std::string("cannot read the save: ") + e.what()};
   }
-  std::array<const nrbf::Value*, kMemberNames.size()> slots{};
-  const auto& names = root->info->member_names;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    std::size_t k = 0;
-    while (k < kMemberNames.size() && kMemberNames[k] != names[i]) ++k;
-    if (k == kMemberNames.size()) return fail("unexpected member " + in_quotes(names[i]));
-    if (slots[k]) return fail("member " + in_quotes(names[i]) + " appears twice");
-    slots[k] = &root->values[i];
-  }
-  // Empty to start with: every member is replaced, so the class defaults would be wasted.
-  SaveData data{{}, {}, {}, {}, {}, {}, {}};
-  for (std::size_t k = 0; k < kMemberNames.size(); ++k) {
-    if (!slots[k]) return fail("member " + in_quotes(kMemberNames[k]) + " is missing");
-    std::optional<Error> error =
-        k < kFlagArrays ? decode_flags(graph, *slots[k], kMemberNames[k], data.*kFlagMembers[k])
-                        : decode_list(graph, *slots[k], data.inv_arr);
-    if (error) return std::move(*error);
-  }
-  return data;
 }
 
 nlohmann::ordered_json save_to_json(const SaveData& data) {

@@ -141,8 +141,8 @@ struct TypeInfo {
 };
 
 // A fixed-width primitive value. `bits` holds it zero- or sign-extended to 64 bits; Single and
-// Double keep their IEEE bit patterns, Char its code point. Decimal, whose stream form is text,
-// is the separate `Decimal` value.
+// Double keep their IEEE bit patterns, Char its 16-bit code unit. Decimal, whose stream form is
+// text, is the separate `Decimal` value.
 struct Primitive {
   PrimitiveType type = PrimitiveType::Int32;
   uint64_t bits = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <string>
 #include <unordered_map>
@@ -132,9 +133,9 @@ class Parser {
   Parser(std::span<const uint8_t> in, const ReadOptions& options) : in_(in), options_(options) {}
 
   Result<Graph> run() {
-    // Small streams, the common case, then grow none of these; the smallest object record
-    // takes 9 bytes, which bounds the guess for short hostile input.
-    const std::size_t guess = std::min<std::size_t>(16, in_.size() / 9);
+    // Small streams, the common case, then grow none of these; an object record takes at least
+    // 6 bytes, which bounds the guess for short hostile input.
+    const std::size_t guess = std::min<std::size_t>(16, in_.size() / 6);
     graph_.objects.reserve(guess);
     graph_.index.reserve(guess);
     frames_.reserve(8);
@@ -184,11 +185,7 @@ class Parser {
 
   std::size_t remaining() const { return in_.size() - pos_; }
 
-  bool need(std::size_t n, const char* what) {
-    if (n <= remaining()) [[likely]]
-      return true;
-    return ended(n, what);
-  }
+  bool need(std::size_t n, const char* what) { return n <= remaining() || ended(n, what); }
 
   // Kept out of line so that the checks on every field stay small enough to inline.
   [[gnu::noinline, gnu::cold]] bool ended(std::size_t n, const char* what) {
@@ -749,7 +746,13 @@ class Parser {
 }  // namespace
 
 Result<Graph> read(std::span<const uint8_t> bytes, const ReadOptions& options) {
-  return Parser(bytes, options).run();
+  // Input is checked before it is trusted, so only the allocator or a throwing hint can get
+  // here; either still becomes an answer rather than an escaping exception.
+  try {
+    return Parser(bytes, options).run();
+  } catch (const std::exception& e) {
+    return Error{std::string("cannot read the stream: ") + e.what()};
+  }
 }
 
 }  // namespace lodge::nrbf
