@@ -1,7 +1,10 @@
 #include "app/cli.hpp"
 
 #include <CLI/CLI.hpp>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <ostream>
 
 #include "app/behaviours.hpp"
@@ -9,6 +12,9 @@
 #include "app/script_commands.hpp"
 #include "app/script_runner.hpp"
 #include "engine/scene_loader.hpp"
+#include "game/global.hpp"
+#include "game/save_data.hpp"
+#include "platform/headless/folder_storage.hpp"
 
 namespace lodge {
 
@@ -43,10 +49,25 @@ int run_scene_script(const RunOptions& options, const BehaviourRegistry& registr
   // Destroyed before `temp`, so nothing writes into the folder after it is removed.
   HeadlessSession session(registry, so);
 
-  SceneLoadResult loaded = load_scene(session.world(), options.scene);
+  SceneLoadResult loaded = session.load(options.scene);
   if (!loaded.ok()) {
     for (auto& p : loaded.problems) err << p.text() << '\n';
     return kExitUnusable;
+  }
+  if (!options.save.empty()) {
+    // In place before the first frame, when the controller looks for it.
+    std::ifstream in(options.save, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    Global* g = session.world().root().get<Global>();
+    if (!in.good() && !in.eof()) {
+      err << "lodge run: cannot read the save file " << options.save.string() << '\n';
+      return kExitUnusable;
+    }
+    if (!g || !session.storage().write(g->save_file_name(), bytes)) {
+      err << "lodge run: --save needs a scene with a Global on its root\n";
+      return kExitUnusable;
+    }
   }
 
   ScriptOutcome outcome = ScriptRunner(session, err).run(script);
@@ -92,6 +113,63 @@ int check_scene(const fs::path& scene, const BehaviourRegistry& registry, std::o
   return kExitPassed;
 }
 
+namespace {
+
+std::optional<std::vector<std::uint8_t>> read_bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace
+
+int save_show(const fs::path& file, std::ostream& out, std::ostream& err) {
+  auto bytes = read_bytes(file);
+  if (!bytes) {
+    err << "lodge save show: cannot read " << file.string() << '\n';
+    return kExitUnusable;
+  }
+  auto d = decode_save(*bytes);
+  if (!d) {
+    err << "lodge save show: " << file.string() << " is not a save file: " << d.error().message
+        << '\n';
+    return kExitFailed;
+  }
+  out << save_to_json(d.value()).dump() << '\n';
+  return kExitPassed;
+}
+
+int save_write(const fs::path& json_file, const fs::path& file, std::ostream& out,
+               std::ostream& err) {
+  auto text = read_bytes(json_file);
+  if (!text) {
+    err << "lodge save write: cannot read " << json_file.string() << '\n';
+    return kExitUnusable;
+  }
+  nlohmann::json j = nlohmann::json::parse(text->begin(), text->end(), nullptr, false);
+  if (j.is_discarded()) {
+    err << "lodge save write: " << json_file.string() << " is not JSON\n";
+    return kExitFailed;
+  }
+  auto d = save_from_json(j);
+  if (!d) {
+    err << "lodge save write: " << json_file.string() << ": " << d.error().message << '\n';
+    return kExitFailed;
+  }
+  // Same atomic replace as the game's own saves.
+  fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  FolderStorage storage(dir);
+  if (!storage.write(file.filename().string(), encode_save(d.value()))) {
+    err << "lodge save write: cannot write " << file.string() << '\n';
+    return kExitFailed;
+  }
+  out << "wrote " << file.string() << '\n';
+  return kExitPassed;
+}
+
 int lodge_main(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   CLI::App app{"Hollow Lodge: runs and checks scenes"};
   app.require_subcommand(1);
@@ -109,11 +187,24 @@ int lodge_main(int argc, const char* const* argv, std::ostream& out, std::ostrea
                       "Folder for saved data (default: a temporary folder, removed afterwards)");
   run_cmd->add_option("--seed", run.seed, "Seed of the world's random source");
   run_cmd->add_flag("--verbose", run.verbose, "Echo log lines to stderr as they come");
+  run_cmd->add_option("--save", run.save,
+                      "A save file to start from, put in the data folder before the game starts");
 
   fs::path check_dir;
   CLI::App* check_cmd = app.add_subcommand("check", "Load a scene and list every problem in it");
   check_cmd->add_option("--scene", check_dir, "Scene folder (holding scene.json) or scene file")
       ->required();
+
+  CLI::App* save_cmd = app.add_subcommand("save", "Read and write save files");
+  save_cmd->require_subcommand(1);
+  fs::path show_file, write_json, write_file;
+  CLI::App* show_cmd =
+      save_cmd->add_subcommand("show", "Print the state a save file holds, as JSON");
+  show_cmd->add_option("FILE", show_file, "The save file")->required();
+  CLI::App* write_cmd =
+      save_cmd->add_subcommand("write", "Write a save file from the JSON form (docs/saves.md)");
+  write_cmd->add_option("JSON", write_json, "The JSON file")->required();
+  write_cmd->add_option("FILE", write_file, "The save file to write")->required();
 
   try {
     app.parse(argc, argv);
@@ -122,6 +213,8 @@ int lodge_main(int argc, const char* const* argv, std::ostream& out, std::ostrea
     return code == 0 ? kExitPassed : kExitUnusable;
   }
 
+  if (*show_cmd) return save_show(show_file, out, err);
+  if (*write_cmd) return save_write(write_json, write_file, out, err);
   BehaviourRegistry registry;
   register_behaviours(registry);
   if (*check_cmd) return check_scene(check_dir, registry, out, err);

@@ -21,8 +21,15 @@ struct RunOptions {
   std::filesystem::path script;
   std::filesystem::path data_dir;  // empty: a fresh temporary folder, removed afterwards
   std::uint32_t seed = 5489u;
-  bool verbose = false;  // echo log lines to `err` as they come
+  bool verbose = false;        // echo log lines to `err` as they come
+  std::filesystem::path save;  // a save file put in the data folder before the game starts
 };
+
+// `lodge save show FILE`: prints the state a save file holds as JSON; `lodge save write JSON
+// FILE`: writes a save file from that JSON (the same form).
+int save_show(const std::filesystem::path& file, std::ostream& out, std::ostream& err);
+int save_write(const std::filesystem::path& json, const std::filesystem::path& file,
+               std::ostream& out, std::ostream& err);
 
 // `lodge run`: parses the script, loads the scene on the headless backends and plays it.
 // Failures go to `err` as they happen, the summary line to `out` when the run passed and to

@@ -25,11 +25,27 @@ TempFolder::~TempFolder() {
 }
 
 HeadlessSession::HeadlessSession(const BehaviourRegistry& registry, const Options& options)
-    : log_(options.echo), storage_(options.data_dir), world_(log_, registry, options.seed) {
+    : log_(options.echo), storage_(options.data_dir), registry_(&registry), seed_(options.seed) {
+  make_world();
+}
+
+void HeadlessSession::make_world() {
+  world_.reset();  // the old run goes wholly before the new one starts
+  world_ = std::make_unique<World>(log_, *registry_, seed_);
   Services services;
   services.storage = &storage_;
   services.audio = &audio_;
-  world_.set_services(services);
+  world_->set_services(services);
+}
+
+SceneLoadResult HeadlessSession::load(const fs::path& scene) {
+  scene_ = scene;
+  return load_scene(*world_, scene);
+}
+
+SceneLoadResult HeadlessSession::restart() {
+  make_world();
+  return load_scene(*world_, scene_);
 }
 
 }  // namespace lodge

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 
 #include "engine/registry.hpp"
+#include "engine/scene_loader.hpp"
 #include "engine/world.hpp"
 #include "platform/headless/folder_storage.hpp"
 #include "platform/headless/memory_log.hpp"
@@ -43,7 +45,13 @@ class HeadlessSession {
   HeadlessSession(const HeadlessSession&) = delete;
   HeadlessSession& operator=(const HeadlessSession&) = delete;
 
-  World& world() { return world_; }
+  World& world() { return *world_; }
+  // Loads a scene into the world and remembers it for restarts.
+  SceneLoadResult load(const std::filesystem::path& scene);
+  // Ends this run and starts the game again on the same data folder, as a player quitting
+  // and coming back would: a fresh world, the same scene, whatever the last run saved. The
+  // log and the sound record go on across runs.
+  SceneLoadResult restart();
   MemoryLog& log() { return log_; }
   RecordingAudio& audio() { return audio_; }
   FolderStorage& storage() { return storage_; }
@@ -53,7 +61,12 @@ class HeadlessSession {
   MemoryLog log_;
   RecordingAudio audio_;
   FolderStorage storage_;
-  World world_;
+  const BehaviourRegistry* registry_;
+  std::uint32_t seed_;
+  std::filesystem::path scene_;
+  std::unique_ptr<World> world_;
+
+  void make_world();
 };
 
 }  // namespace lodge

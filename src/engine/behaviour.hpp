@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "engine/fields.hpp"
@@ -22,6 +23,9 @@ class Behaviour {
   Behaviour& operator=(const Behaviour&) = delete;
 
   virtual void describe(Fields&) {}
+  // Looks over the settings once a scene has loaded and its references are resolved; returns
+  // what is wrong, or nothing. Scene checks list it as a problem of the scene.
+  virtual std::string check() const { return {}; }
 
   // Once, when the node is first active (creation).
   virtual void awake() {}

@@ -27,6 +27,30 @@ void Call_On_Release::on_pointer_up() {
                 operation + "\"");
 }
 
-void register_builtin_behaviours(BehaviourRegistry& registry) { registry.add<Call_On_Release>(); }
+std::string Call_On_Release::check() const {
+  Node* t = target.get();
+  if (!t) return "has no target";
+  for (auto& b : t->behaviours())
+    if (b->type().operations.count(operation)) return {};
+  return "no behaviour on \"" + t->path() + "\" has the operation \"" + operation + "\"";
+}
+
+void Switch_Active::apply(bool on) {
+  for (auto& n : show_arr)
+    if (n) n->set_active(on);
+  for (auto& n : hide_arr)
+    if (n) n->set_active(!on);
+}
+
+void Switch_Active::toggle_fun() {
+  for (auto* list : {&show_arr, &hide_arr})
+    for (auto& n : *list)
+      if (n) n->set_active(!n->active_self());
+}
+
+void register_builtin_behaviours(BehaviourRegistry& registry) {
+  registry.add<Call_On_Release>();
+  registry.add<Switch_Active>();
+}
 
 }  // namespace lodge

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/behaviour.hpp"
 #include "engine/registry.hpp"
@@ -20,6 +21,30 @@ class Call_On_Release : public Behaviour {
     f.add("target", target).add("operation", operation).add("delay", delay);
   }
   void on_pointer_up() override;
+  std::string check() const override;
+};
+
+// Shows and hides nodes when one of its operations is called (by a binding or a delayed call):
+// `show_fun` shows `show_arr` and hides `hide_arr`, `hide_fun` does the reverse, `toggle_fun`
+// flips every node of both lists.
+class Switch_Active : public Behaviour {
+ public:
+  static constexpr const char* type_name = "Switch_Active";
+  std::vector<NodeRef> show_arr;
+  std::vector<NodeRef> hide_arr;
+
+  void describe(Fields& f) override {
+    f.add("show_arr", show_arr).add("hide_arr", hide_arr);
+    f.operation("show_fun", &Switch_Active::show_fun);
+    f.operation("hide_fun", &Switch_Active::hide_fun);
+    f.operation("toggle_fun", &Switch_Active::toggle_fun);
+  }
+  void show_fun() { apply(true); }
+  void hide_fun() { apply(false); }
+  void toggle_fun();
+
+ private:
+  void apply(bool on);
 };
 
 // The behaviours every scene may use, whatever game runs on it.

@@ -109,6 +109,7 @@ class Loader {
     auto root = world_.make_detached("root");
     read_node(*root, doc["root"], "(root)");
     resolve_references(*root);
+    if (result_.ok()) check_behaviours(*root);
     if (result_.ok()) world_.replace_root(std::move(root));
     return std::move(result_);
   }
@@ -170,7 +171,27 @@ class Loader {
                                        const std::string& setting);
   void read_table(const json& j, const std::string& key, TableReader reader) {
     if (!j.is_object()) return problem("", key, "expected an object of named entries");
-    for (auto& [name, value] : j.items()) (this->*reader)(name, value, key + "." + name);
+    for (auto& [name, value] : j.items()) {
+      // "obj{i}": {"numbers": [1, 104], "file": "art/obj{i}.png"} declares one per number.
+      if (value.is_object() && value.contains("numbers")) {
+        const json& r = value["numbers"];
+        if (!r.is_array() || r.size() != 2 || !r[0].is_number_integer() ||
+            !r[1].is_number_integer() || r[1].get<int>() < r[0].get<int>() ||
+            r[1].get<int>() - r[0].get<int>() > 100000) {
+          problem("", key + "." + name + ".numbers", "expected [first, last]");
+          continue;
+        }
+        json entry = value;
+        entry.erase("numbers");
+        for (int i = r[0].get<int>(); i <= r[1].get<int>(); ++i) {
+          json one = substitute(json(name), std::to_string(i));
+          (this->*reader)(one.get<std::string>(), substitute(entry, std::to_string(i)),
+                          key + "." + one.get<std::string>());
+        }
+        continue;
+      }
+      (this->*reader)(name, value, key + "." + name);
+    }
   }
 
   // A file named by an asset must exist; a missing one is listed, not fatal to the rest.
@@ -497,9 +518,11 @@ class Loader {
   }
 
   void read_collider(Node& n, const json& v, const std::string& path) {
+    if (v.is_boolean() && !v.get<bool>()) return;
+    if (!v.is_object() && !v.is_boolean())
+      return problem(path, "collider", "expected true, false or an object");
     BoxCollider& c = n.add_collider();
-    if (v.is_boolean() && v.get<bool>()) return;
-    if (!v.is_object()) return problem(path, "collider", "expected true or an object");
+    if (v.is_boolean()) return;
     for (auto& [k, e] : v.items()) {
       float f[2];
       if (k == "size" && numbers(e, f, 2, 2))
@@ -652,6 +675,16 @@ class Loader {
       }
       ctx_.setting.clear();
     }
+  }
+
+  // Each behaviour's own look at its settings once every reference is in place.
+  void check_behaviours(Node& root) {
+    root.visit([this](Node& n) {
+      for (auto& b : n.behaviours()) {
+        std::string why = b->check();
+        if (!why.empty()) problem(n.parent() ? n.path() : "(root)", b->type().name, why);
+      }
+    });
   }
 
   void resolve_references(Node& root) {

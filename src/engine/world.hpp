@@ -102,9 +102,17 @@ class World {
   std::size_t live_collider_count() const { return colliders_.size(); }
   std::size_t live_behaviour_count() const { return live_count_; }
 
-  // The pointer picture the player sees; null for the system's own.
-  void set_cursor(const Cursor* cursor) { cursor_ = cursor; }
-  const Cursor* cursor() const { return cursor_; }
+  // The pointer picture the player sees, with its hot spot in pixels from the picture's
+  // top-left corner; a null picture means the system's own pointer.
+  void set_cursor(const Picture* picture, Vec2 hotspot = {}) {
+    cursor_picture_ = picture;
+    cursor_hotspot_ = hotspot;
+  }
+  void set_cursor(const Cursor* c) {
+    set_cursor(c ? c->picture : nullptr, c ? c->hotspot : Vec2{});
+  }
+  const Picture* cursor_picture() const { return cursor_picture_; }
+  Vec2 cursor_hotspot() const { return cursor_hotspot_; }
 
   // Scene-wide settings the loader fills.
   std::string scene_dir;
@@ -172,7 +180,8 @@ class World {
   std::vector<Behaviour*> start_queue_;
   bool iterating_live_ = false;
 
-  std::vector<BoxCollider*> colliders_;  // active and enabled
+  std::vector<BoxCollider*> colliders_;          // active and enabled
+  mutable std::vector<BoxCollider*> pick_ties_;  // kept to spare each pick an allocation
   std::unordered_map<std::uint64_t, BoxCollider*> all_colliders_;
   std::uint64_t collider_ids_ = 0;
   struct Overlap {
@@ -182,7 +191,12 @@ class World {
     }
     friend bool operator==(const Overlap&, const Overlap&) = default;
   };
-  std::vector<Overlap> overlaps_;
+  std::vector<Overlap> overlaps_;  // sorted
+  struct TriggerBox {
+    BoxCollider* c;
+    Rect r;
+  };
+  std::vector<TriggerBox> overlap_triggers_;  // kept to spare each frame an allocation
   void deliver_overlap(const Overlap& pair, bool start);
   void end_overlaps(const BoxCollider& gone);
 
@@ -197,7 +211,8 @@ class World {
   NodeRef hovered_;
   bool back_queued_ = false;
   bool back_down_ = false;
-  const Cursor* cursor_ = nullptr;
+  const Picture* cursor_picture_ = nullptr;
+  Vec2 cursor_hotspot_;
 
   std::vector<std::weak_ptr<Node>> destroy_queue_;
   std::vector<std::weak_ptr<Node>> animated_;  // nodes with clips or particles

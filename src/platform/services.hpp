@@ -2,6 +2,9 @@
 
 namespace lodge {
 
+// Which build is running. Only the steps common to all builds run on `other`.
+enum class BuildKind { phone, web, other };
+
 class Log;
 class Storage;
 class Audio;
@@ -12,6 +15,7 @@ struct Services {
   Log* log = nullptr;
   Storage* storage = nullptr;
   Audio* audio = nullptr;
+  BuildKind build = BuildKind::other;
 };
 
 }  // namespace lodge

@@ -137,7 +137,7 @@ TEST_F(CliTest, CheckSummarisesACleanScene) {
   fs::path basic = fs::path(LODGE_SCENES_DIR) / "basic";
   EXPECT_EQ(check_scene(basic, program, o, e), kExitPassed);
   EXPECT_EQ(o.str(), "OK " + (basic / "scene.json").string() +
-                         ": 16 nodes, 1 behaviour (Call_On_Release 1)\n");
+                         ": 17 nodes, 2 behaviours (Call_On_Release 1, Switch_Active 1)\n");
 }
 
 TEST_F(CliTest, CheckListsEveryProblem) {

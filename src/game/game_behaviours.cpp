@@ -1,0 +1,26 @@
+#include "game/game_behaviours.hpp"
+
+#include "ads/emp_script.hpp"
+#include "engine/builtins.hpp"
+#include "game/custom_script.hpp"
+#include "game/global.hpp"
+#include "items/box_add.hpp"
+#include "rooms/bg_enter.hpp"
+#include "screens/audio_manager.hpp"
+#include "screens/title.hpp"
+
+namespace lodge {
+
+void register_game_behaviours(BehaviourRegistry& r) {
+  register_builtin_behaviours(r);
+  r.add<Global>();
+  r.add<Custom_Script>();
+  r.add<EMP_Script>();
+  r.add<AudioManager>();
+  r.add<Title>();
+  r.add<Bg_Enter>();
+  r.add<Bgmove>();
+  r.add<box_add>();
+}
+
+}  // namespace lodge

@@ -1,0 +1,174 @@
+#pragma once
+
+// The game controller. It sits on the root node, owns the progress of the run (the six flag
+// arrays and the inventory list), and offers the services every other behaviour uses: the
+// input gate, the sound wrappers, saving, removal of spent objects, effects.
+//
+// What other behaviours know as the controller's class-wide state lives here as plain members:
+// there is exactly one Global per world, and a fresh world starts from these defaults.
+//
+// The definitions are spread by subsystem: startup.cpp (life cycle, frame control, scrolling,
+// effects, sound), save_file.cpp, removal_rules.cpp, and ads/web_routing.cpp.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/behaviour.hpp"
+#include "game/save_data.hpp"
+#include "platform/services.hpp"
+
+namespace lodge {
+
+class Custom_Script;
+class EMP_Script;
+class box_add;
+
+class Global : public Behaviour {
+ public:
+  static constexpr const char* type_name = "Global";
+  static constexpr int kFlags = 105;
+
+  // One entry of the advert-controller list.
+  struct WebNames {
+    std::string gd_websites, a4g_websites, adinplay_websites, cpm_websites, others_ad;
+    void describe(Fields& f) {
+      f.add("gd_websites", gd_websites).add("a4g_websites", a4g_websites);
+      f.add("adinplay_websites", adinplay_websites).add("cpm_websites", cpm_websites);
+      f.add("others_ad", others_ad);
+    }
+  };
+
+  // --- progress (saved) ---
+  std::vector<bool> hit_arr = std::vector<bool>(kFlags, false);
+  std::vector<bool> obj_arr = std::vector<bool>(kFlags, false);
+  std::vector<bool> obj_eff_arr1 = std::vector<bool>(kFlags, false);
+  std::vector<bool> seen_arr = std::vector<bool>(kFlags, false);
+  std::vector<bool> code_arr = std::vector<bool>(kFlags, false);
+  std::vector<bool> door_arr = std::vector<bool>(kFlags, false);
+  std::vector<int> inv_arr = {0, 0, 0, 0};
+
+  // --- inner views: inner_arr[k] is the list `inner<k>`, k = 1..10; [0] is a placeholder ---
+  std::array<std::vector<std::string>, 11> inner_arr;
+  std::vector<std::string>& inner(int k) { return inner_arr[static_cast<std::size_t>(k)]; }
+
+  // --- run state ---
+  bool mouse_enabled = true;
+  bool menu_open = false;
+  bool zoom = false;
+  int current_zoom = 1;
+  int current_bg = 1;
+  int left_bg_num = 0;
+  int right_bg_num = 0;
+  bool inner_open = false;
+  int current_inner_num = 0;
+  NodeRef current_inner_box;
+  int tween_val = 0;
+  Vec3 ibox_pos;
+  bool i_box_move = true;
+  bool ibox_moving = true;
+  int remove_iobj = 0;
+  bool vfx_sound = true;
+  bool bg_music = true;
+  bool resume = false;
+  int Score = 500;
+  float ss_scale = 1.0f;
+  float screen_fit = 0.01f;
+  std::string game_name = "hollow_lodge_run";
+  std::string current_version = "Current version 0.0.7";
+  std::string website_name = "hollowlodge.games";
+  bool ad_json = false;
+  bool ad_alert_val = false;
+  bool Pause = false;
+  Vec2 Canvas_scale;
+  float ibox_gap = 1.0f;
+  NodeRef current_zoom_mc;
+
+  // --- scene settings ---
+  std::vector<WebNames> web_names;
+  std::string walkthrough;
+  std::string youtube;
+  std::string android;
+  std::string instruction;
+  bool testing = true;
+  NodeRef Canvas;
+  NodeRef MyScreenShot;
+  NodeRef zoom_container;
+  NodeRef Zoom_Touch;
+  BehaviourRef<lodge::box_add> box_add;
+  BehaviourRef<lodge::EMP_Script> EMP_Script;
+  NodeRef iBox;
+  NodeRef obj_coll_eff;
+  NodeRef Boxes;
+  BehaviourRef<lodge::Custom_Script> Custom_Script;
+  NodeRef inst_txt;  // a node with a text field
+  NodeRef tween_mc;
+  NodeRef testing_mc;
+
+  void describe(Fields& f) override;
+
+  // --- life cycle (startup.cpp) ---
+  void awake() override;
+  void on_enable() override;
+  void on_disable() override;
+  void start() override;
+  void update() override;
+
+  // --- services (startup.cpp) ---
+  void box_change_fun();
+  void mouse_enab_fun();
+  void down_arw_fun();
+  void up_arw_fun();
+  void i_box_move_enab_fun();
+  void shake_effect();
+  void open_eff_fun(Node& at);
+  void obj_col_eff_fun(Node& at);
+  void testing_disable();
+  void Play_Sound(const std::string& snd_name);
+  void Stop_Sound(const std::string& snd_name);
+  // True when the `val2` hit flags from `val1` on are all set.
+  bool condition_check(int val1, int val2);
+
+  // --- save file (save_file.cpp) ---
+  void SaveGame();
+  void LoadGame();
+  void ResetData();
+  std::string save_file_name() const { return game_name + ".txt"; }
+
+  // --- removal rules (removal_rules.cpp) ---
+  void iobj_remove_conditions(const std::string& cond_str, int iobj_val);
+  void iobj_remove_global();
+  void iobj_remove_fun(int remove_val);
+  void test_fun(const std::string& zoomnum, bool clue, int remove, int hint);
+  // Tests a condition string such as "obj5,door12" against the flags, with its log lines.
+  // "" and "0" are left to the caller, whose meaning for them differs.
+  bool conditions_hold(const std::string& cond_str);
+
+  // --- web portal (ads/web_routing.cpp) ---
+  void check_website(int val);
+  void play_web_ad();
+  void skip_adfun();
+
+  // --- lookups shared by the game ---
+  // A node under `Canvas` by path, or null.
+  Node* canvas_find(std::string_view path) const;
+  // Same as canvas_find, but a missing node is logged as a content error naming the path.
+  Node* canvas_need(std::string_view path) const;
+  Node* root_find(std::string_view path) const;
+  BuildKind build() const;
+  // The progress flag of an array at a content number, or a logged content error.
+  bool flag_in_range(int index, std::string_view what) const;
+
+  // The controller of the scene a behaviour lives in: the Global on its node's root.
+  static Global* of(const Behaviour& b);
+
+ private:
+  // Requests that earned their removal within the 1 s window, oldest first.
+  std::vector<int> pending_removals_;
+  void remove_from_inventory(int v);
+  // Reads the save file into the live state; a file that does not hold a save is logged and
+  // moved aside, and the state stays as it was. True when the file was loaded.
+  bool load_save();
+};
+
+}  // namespace lodge

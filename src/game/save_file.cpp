@@ -1,0 +1,77 @@
+// The save file: one MS-NRBF stream of the saved record in the private data folder.
+#include "engine/world.hpp"
+#include "game/global.hpp"
+#include "platform/storage.hpp"
+
+namespace lodge {
+
+void Global::SaveGame() {
+  Storage* storage = world().services().storage;
+  if (!storage) {
+    world().log().error("SaveGame: no storage on this host; progress is not kept");
+    return;
+  }
+  SaveData data{hit_arr, obj_eff_arr1, obj_arr, seen_arr, code_arr, door_arr, inv_arr};
+  // The storage replaces the file whole or not at all, so a failed save keeps the last one.
+  if (!storage->write(save_file_name(), encode_save(data))) {
+    world().log().error("SaveGame: could not write " + save_file_name() + " in " +
+                        storage->describe() + "; the previous save is kept");
+  }
+}
+
+bool Global::load_save() {
+  Storage* storage = world().services().storage;
+  if (!storage) return false;
+  const std::string name = save_file_name();
+  auto bytes = storage->read(name);
+  std::string reason;
+  if (!bytes) {
+    reason = "it cannot be read";
+  } else {
+    auto decoded = decode_save(*bytes);
+    if (decoded) {
+      SaveData& d = decoded.value();
+      inv_arr = std::move(d.inv_arr);
+      hit_arr = std::move(d.hit_arr);
+      code_arr = std::move(d.code_arr);
+      door_arr = std::move(d.door_arr);
+      seen_arr = std::move(d.seen_arr);
+      obj_arr = std::move(d.obj_arr);
+      obj_eff_arr1 = std::move(d.obj_eff_arr1);
+      return true;
+    }
+    reason = decoded.error().message;
+  }
+  // Keep the player's file for support or recovery, and start as if there were none.
+  const std::string aside = name + ".bad";
+  bool moved = storage->rename(name, aside);
+  world().log().error("LoadGame: " + name + " is not a save file (" + reason + "); " +
+                      (moved ? "moved aside to " + aside : std::string("could not move it aside")));
+  return false;
+}
+
+void Global::LoadGame() {
+  Storage* storage = world().services().storage;
+  if (!storage || !storage->exists(save_file_name())) {
+    world().log().info("There is no save data!");
+    return;
+  }
+  load_save();
+}
+
+void Global::ResetData() {
+  Storage* storage = world().services().storage;
+  if (!storage || !storage->exists(save_file_name())) return;
+  storage->remove(save_file_name());
+  SaveData fresh;
+  obj_eff_arr1 = fresh.obj_eff_arr1;
+  hit_arr = fresh.hit_arr;
+  obj_arr = fresh.obj_arr;
+  seen_arr = fresh.seen_arr;
+  code_arr = fresh.code_arr;
+  door_arr = fresh.door_arr;
+  inv_arr = fresh.inv_arr;
+  world().log().info("Data reset complete!");
+}
+
+}  // namespace lodge

@@ -1,0 +1,159 @@
+#include "rooms/bg_enter.hpp"
+
+#include <charconv>
+
+#include "engine/world.hpp"
+#include "game/global.hpp"
+
+namespace lodge {
+
+namespace {
+
+bool parse_int(std::string_view s, int& out) {
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && end == s.data() + s.size() && !s.empty();
+}
+
+// Runs the first behaviour on `holder` that offers `operation`; false when none does.
+bool call_on(Node* holder, std::string_view operation) {
+  if (!holder) return false;
+  for (auto& b : holder->behaviours())
+    if (b->type().operations.count(operation)) return b->call(operation);
+  return false;
+}
+
+}  // namespace
+
+// --- Bg_Enter ---------------------------------------------------------------------------------
+
+void Bg_Enter::describe(Fields& f) {
+  f.add("left_bg_num", left_bg_num).add("right_bg_num", right_bg_num);
+  f.add("left_bg_rot", left_bg_rot).add("right_bg_rot", right_bg_rot);
+  f.add("seen_true", seen_true);
+}
+
+void Bg_Enter::start() {
+  Global* g = Global::of(*this);
+  if (!g || seen_true.empty()) return;
+  std::string_view rest = seen_true;
+  while (true) {
+    auto comma = rest.find(',');
+    std::string_view piece = rest.substr(0, comma);
+    int n = 0;
+    if (!parse_int(piece, n)) {
+      world().log().error(node().path() + ": seen_true piece \"" + std::string(piece) +
+                          "\" is not a whole number");
+      return;
+    }
+    if (!g->flag_in_range(n, "clue number") || static_cast<std::size_t>(n) >= g->seen_arr.size())
+      return;
+    g->seen_arr[static_cast<std::size_t>(n)] = true;
+    g->SaveGame();
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  if (Node* black = g->canvas_need("black")) black->set_active(true);
+}
+
+void Bg_Enter::on_enable() {
+  Global* g = Global::of(*this);
+  if (!g) return;
+  g->test_fun(seen_true, false, 0, 0);
+  Shared& s = world().shared<Shared>();
+  s.left_arw = g->canvas_need("inventory/left_arw");
+  s.right_arw = g->canvas_need("inventory/right_arw");
+  if (!s.left_arw || !s.right_arw) return;
+  s.left_arw->set_local_scale({1, 1, 1});
+  s.right_arw->set_local_scale({1, 1, 1});
+  g->left_bg_num = left_bg_num;
+  g->right_bg_num = right_bg_num;
+  set_arrow(s.left_arw.get(), left_bg_num, left_bg_rot);
+  set_arrow(s.right_arw.get(), right_bg_num, right_bg_rot);
+}
+
+void Bg_Enter::set_arrow(Node* arrow, int target, int rotation) {
+  if (target != 0) {
+    arrow->set_active(true);
+    arrow->set_local_rotation({0, 0, static_cast<float>(rotation)});
+  } else {
+    arrow->set_active(false);
+  }
+}
+
+void Bg_Enter::update() {
+  // The screenshot kit keeps a capture of the room view up to date while it is shown.
+  if (Global* g = Global::of(*this)) call_on(g->MyScreenShot.get(), "Capture");
+}
+
+// --- Bgmove -----------------------------------------------------------------------------------
+
+void Bgmove::describe(Fields& f) {
+  f.operation("clk_enab_fun", &Bgmove::clk_enab_fun);
+}
+
+Bgmove::Shared& Bgmove::shared() const {
+  return world().shared<Shared>();
+}
+
+void Bgmove::start() {
+  if (node().name().find("arw") != std::string::npos && node().sprite())
+    node().sprite()->sorting_order = 10;
+}
+
+bool Bgmove::parent_is_number_lock() const {
+  Node* p = node().parent();
+  if (!p) return false;
+  for (auto& b : p->behaviours())
+    if (b->type().name == "NumberLock") return true;
+  return false;
+}
+
+void Bgmove::on_pointer_down() {
+  Global* g = Global::of(*this);
+  if (!g || g->menu_open) return;
+  world().log().info(std::string("click_fun") + (g->mouse_enabled ? "True" : "False"));
+  Shared& s = shared();
+  if (s.bgmove_enable != 0 || !g->mouse_enabled) return;
+  s.temp_bgscale = node().local_scale();
+  s.bgmove_enable = 1;
+  if (!parent_is_number_lock()) {
+    Vec3 t = s.temp_bgscale;
+    world().tweens().scale(node(), {t.x * 0.9f, t.y * 0.9f, node().local_scale().z}, 0.1f);
+  }
+}
+
+void Bgmove::on_pointer_up() {
+  Global* g = Global::of(*this);
+  Shared& s = shared();
+  if (!g || s.bgmove_enable != 1 || !g->mouse_enabled) return;
+  g->mouse_enabled = false;
+  s.bgmove_enable = 2;
+  if (!parent_is_number_lock()) world().tweens().scale(node(), s.temp_bgscale, 0.1f);
+  Node* shown = g->canvas_need("Bg" + std::to_string(g->current_bg));
+  if (!shown) return;
+  shown->set_active(false);
+  int next = 0;
+  const std::string& name = node().name();
+  if (name == "left_arw") {
+    next = g->left_bg_num;
+  } else if (name == "right_arw") {
+    next = g->right_bg_num;
+  } else if (name.size() < 3 || !parse_int(std::string_view(name).substr(3), next)) {
+    world().log().error(node().path() + ": a jump node's name must end in a background number");
+    return;
+  }
+  g->current_bg = next;
+  g->Play_Sound("Bgmove_snd");
+  world().log().info("current_bg" + std::to_string(next));
+  Node* target = g->canvas_need("Bg" + std::to_string(next));
+  if (!target) return;
+  target->set_active(true);
+  g->invoke(&Global::mouse_enab_fun, 0.7f);
+  invoke(&Bgmove::clk_enab_fun, 0.7f);
+}
+
+void Bgmove::clk_enab_fun() {
+  shared().bgmove_enable = 0;
+}
+
+}  // namespace lodge

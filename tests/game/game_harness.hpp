@@ -1,0 +1,119 @@
+#pragma once
+
+// Plays a game scene on the headless backends, like a player: taps nodes, lets time pass,
+// and reads the log, the flags, the save file and what is shown.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/scene_loader.hpp"
+#include "engine/world.hpp"
+#include "game/game_behaviours.hpp"
+#include "game/global.hpp"
+#include "platform/headless/folder_storage.hpp"
+#include "platform/headless/memory_log.hpp"
+#include "platform/headless/recording_audio.hpp"
+
+namespace lodge::testing {
+
+// A data folder that lives as long as the test and survives restarts of the run.
+struct DataFolder {
+  std::filesystem::path path;
+  DataFolder() {
+    path = std::filesystem::temp_directory_path() /
+           ("lodge-game-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+  }
+  ~DataFolder() { std::filesystem::remove_all(path); }
+  static int& counter() {
+    static int n = 0;
+    return n;
+  }
+};
+
+// Storage in a folder that also counts the saves written through it.
+class CountingStorage : public Storage {
+ public:
+  explicit CountingStorage(const std::filesystem::path& folder) : inner_(folder) {}
+  bool exists(std::string_view n) const override { return inner_.exists(n); }
+  std::optional<std::vector<std::uint8_t>> read(std::string_view n) const override {
+    return inner_.read(n);
+  }
+  bool write(std::string_view n, const std::vector<std::uint8_t>& b) override {
+    ++writes;
+    return inner_.write(n, b);
+  }
+  bool remove(std::string_view n) override { return inner_.remove(n); }
+  bool rename(std::string_view a, std::string_view b) override { return inner_.rename(a, b); }
+  std::string describe() const override { return inner_.describe(); }
+  int writes = 0;
+
+ private:
+  FolderStorage inner_;
+};
+
+// One run of a scene; make a second GameRun on the same folder to restart the game.
+class GameRun {
+ public:
+  explicit GameRun(const std::filesystem::path& data, const std::string& scene = "rooms",
+                   std::uint32_t seed = 1)
+      : storage(data) {
+    register_game_behaviours(registry);
+    world = std::make_unique<World>(log, registry, seed);
+    world->set_services({&log, &storage, &audio, BuildKind::other});
+    auto r = load_scene(*world, std::filesystem::path(LODGE_SCENES_DIR) / scene);
+    for (auto& p : r.problems) ADD_FAILURE() << p.text();
+    world->step();  // the first frame runs every start step
+  }
+
+  Global& global() { return *world->root().get<Global>(); }
+  Node* node(std::string_view path) { return world->root().find(path); }
+  bool active(std::string_view path) {
+    Node* n = node(path);
+    return n && n->active_in_hierarchy();
+  }
+
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) world->step();
+  }
+  void wait(float seconds) { frames(static_cast<int>(seconds * 60.0f + 0.999f)); }
+
+  Vec2 screen_of(std::string_view path) {
+    Node* n = node(path);
+    EXPECT_NE(n, nullptr) << path;
+    if (!n) return {};
+    Vec3 p = n->position();
+    if (BoxCollider* c = n->collider()) {
+      Rect r = c->world_rect();
+      p = {(r.min_x + r.max_x) / 2, (r.min_y + r.max_y) / 2, 0};
+    }
+    return world->camera().world_to_screen(p);
+  }
+  void press(std::string_view path) {
+    world->pointer_down(screen_of(path));
+    world->step();
+  }
+  void release(std::string_view path) {
+    world->pointer_up(screen_of(path));
+    world->step();
+  }
+  void tap(std::string_view path) {
+    press(path);
+    release(path);
+  }
+
+  bool logged(std::string_view line) const { return log.contains(line); }
+  std::size_t count(std::string_view line) const { return log.count(line); }
+
+  MemoryLog log;
+  CountingStorage storage;
+  RecordingAudio audio;
+  BehaviourRegistry registry;
+  std::unique_ptr<World> world;
+};
+
+}  // namespace lodge::testing
