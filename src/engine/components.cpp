@@ -16,7 +16,7 @@ void BoxCollider::set_enabled(bool on) {
   node().world().collider_changed(*this);
 }
 
-Rect BoxCollider::world_rect() const {
+void BoxCollider::refresh_rect() const {
   const Affine& m = node().world_matrix();
   float hx = size.x * 0.5f, hy = size.y * 0.5f;
   Vec2 corners[4] = {{offset.x - hx, offset.y - hy},
@@ -29,7 +29,10 @@ Rect BoxCollider::world_rect() const {
     r.min_x = std::min(r.min_x, w.x), r.max_x = std::max(r.max_x, w.x);
     r.min_y = std::min(r.min_y, w.y), r.max_y = std::max(r.max_y, w.y);
   }
-  return r;
+  rect_ = r;
+  rect_size_ = size;
+  rect_offset_ = offset;
+  rect_stale_ = false;
 }
 
 int BoxCollider::pick_order() const {
@@ -91,9 +94,15 @@ void ClipAnimation::apply(float t) {
     if (!target) continue;
     Vec3 v = sample(track.keys, t);
     switch (track.property) {
-      case Clip::Property::local_position: target->set_local_position(v); break;
-      case Clip::Property::local_scale: target->set_local_scale(v); break;
-      case Clip::Property::local_rotation: target->set_local_rotation(v); break;
+      case Clip::Property::local_position:
+        target->set_local_position(v);
+        break;
+      case Clip::Property::local_scale:
+        target->set_local_scale(v);
+        break;
+      case Clip::Property::local_rotation:
+        target->set_local_rotation(v);
+        break;
       case Clip::Property::alpha:
         if (Sprite* s = target->sprite()) s->set_alpha(v.x);
         if (TextField* tf = target->text()) tf->color.a = v.x;
@@ -152,9 +161,9 @@ void ParticleEffect::advance(float dt, Random& random) {
 }
 
 void ParticleEffect::copy_from(const ParticleEffect& o) {
-  picture = o.picture, duration = o.duration, looping = o.looping,
-  play_on_start = o.play_on_start, rate = o.rate, burst = o.burst, lifetime = o.lifetime,
-  start_size = o.start_size, start_speed = o.start_speed, gravity = o.gravity, color = o.color,
+  picture = o.picture, duration = o.duration, looping = o.looping, play_on_start = o.play_on_start,
+  rate = o.rate, burst = o.burst, lifetime = o.lifetime, start_size = o.start_size,
+  start_speed = o.start_speed, gravity = o.gravity, color = o.color,
   sorting_order = o.sorting_order;
 }
 

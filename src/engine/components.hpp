@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,11 +48,14 @@ class SpriteMask : public Component {
   int back_order = 0;
   bool enabled = true;
   void copy_from(const SpriteMask& o) {
-    picture = o.picture, front_order = o.front_order, back_order = o.back_order, enabled = o.enabled;
+    picture = o.picture, front_order = o.front_order, back_order = o.back_order,
+    enabled = o.enabled;
   }
 };
 
-class BoxCollider : public Component {
+// One cache line holds everything a pick reads (the node, size, offset, the kept box), so
+// a pick over thousands of colliders costs one memory read for each.
+class alignas(64) BoxCollider : public Component {
  public:
   BoxCollider(Node& node, std::uint64_t id) : Component(node), id_(id) {}
 
@@ -62,8 +66,18 @@ class BoxCollider : public Component {
   bool enabled() const { return enabled_; }
   void set_enabled(bool on);
   std::uint64_t id() const { return id_; }
-  // The world box around the collider's corners, rotation and squash included.
-  Rect world_rect() const;
+  // The world box around the collider's corners, rotation and squash included. Picks and
+  // overlaps ask for it for every collider every frame, so it is kept until the node's
+  // transform, the size or the offset change.
+  Rect world_rect() const {
+    // Compared as bits: cheaper than float compares, and a NaN size cannot force a refresh
+    // on every call.
+    using Bits = std::uint64_t;
+    if (rect_stale_ || std::bit_cast<Bits>(size) != std::bit_cast<Bits>(rect_size_) ||
+        std::bit_cast<Bits>(offset) != std::bit_cast<Bits>(rect_offset_))
+      refresh_rect();
+    return rect_;
+  }
   // The sorting order the pointer pick uses: the node's sprite's, else 0.
   int pick_order() const;
   void copy_from(const BoxCollider& o) {
@@ -72,7 +86,12 @@ class BoxCollider : public Component {
 
  private:
   friend class World;
+  friend class Node;
+  void refresh_rect() const;
   bool enabled_ = true;
+  mutable bool rect_stale_ = true;  // set by the node when its world transform changes
+  mutable Vec2 rect_size_, rect_offset_;
+  mutable Rect rect_;
   std::uint64_t id_;
   std::int64_t slot_ = -1;  // index in the world's list of live colliders, or -1
 };
@@ -130,8 +149,8 @@ class ParticleEffect : public Component {
   float duration = 1;
   bool looping = false;
   bool play_on_start = false;
-  float rate = 20;       // particles per second while emitting
-  int burst = 0;         // particles at the start of each play
+  float rate = 20;  // particles per second while emitting
+  int burst = 0;    // particles at the start of each play
   float lifetime = 1;
   float start_size = 0.1f;
   float start_speed = 1;

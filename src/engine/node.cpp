@@ -126,10 +126,13 @@ void Node::set_parent(Node& new_parent, bool keep_world_position) {
 
 // --- transform ---------------------------------------------------------------------------
 
-// A clean node has clean ancestors, so a node already dirty has a dirty subtree.
+// A clean node has clean ancestors, so a node already dirty has a dirty subtree. A
+// collider's box is only ever made from a clean matrix, so it is stale whenever its node
+// turns dirty.
 void Node::mark_dirty() {
   if (world_dirty_) return;
   world_dirty_ = true;
+  if (collider_) collider_->rect_stale_ = true;
   for (auto& c : children_) c->mark_dirty();
 }
 
@@ -150,17 +153,19 @@ void Node::set_local_scale(Vec3 s) {
 
 namespace {
 
-// Angles are kept in [0, 360). Quarter turns give exact values, so a card turned edge-on
-// has no width at all and a turned child lands on whole coordinates.
+// Quarter turns give exact values, so a card turned edge-on has no width at all and a
+// turned child lands on whole coordinates. Stored angles are already in [0, 360).
 float cos_degrees(float deg) {
-  constexpr float table[4] = {1, 0, -1, 0};
-  if (std::fmod(deg, 90.0f) == 0.0f) return table[static_cast<int>(deg / 90.0f) & 3];
+  if (deg == 0) return 1;
+  if (deg == 90 || deg == 270) return 0;
+  if (deg == 180) return -1;
   return std::cos(deg * (std::numbers::pi_v<float> / 180.0f));
 }
 
 float sin_degrees(float deg) {
-  constexpr float table[4] = {0, 1, 0, -1};
-  if (std::fmod(deg, 90.0f) == 0.0f) return table[static_cast<int>(deg / 90.0f) & 3];
+  if (deg == 0 || deg == 180) return 0;
+  if (deg == 90) return 1;
+  if (deg == 270) return -1;
   return std::sin(deg * (std::numbers::pi_v<float> / 180.0f));
 }
 

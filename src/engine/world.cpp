@@ -266,34 +266,55 @@ void World::animated_added(Node& n) {
 
 namespace {
 
-// True when a comes before b in a parents-first walk of the tree.
-bool tree_before(const Node* a, const Node* b) {
-  std::vector<const Node*> pa, pb;
-  for (const Node* n = a; n; n = n->parent()) pa.push_back(n);
-  for (const Node* n = b; n; n = n->parent()) pb.push_back(n);
-  auto ia = pa.rbegin(), ib = pb.rbegin();
-  while (ia != pa.rend() && ib != pb.rend() && *ia == *ib) ++ia, ++ib;
-  if (ia == pa.rend()) return ib != pb.rend();  // a is an ancestor of b
-  if (ib == pb.rend()) return false;
-  return (*ia)->sibling_index() < (*ib)->sibling_index();
+// The one of `tied` that comes last in a parents-first walk of the tree. Each node's place
+// is its list of sibling indices from the root; a parent's list is a prefix of its child's,
+// so it compares lower. Every parent's children are counted once, however many tie.
+BoxCollider* latest_in_tree(const std::vector<BoxCollider*>& tied) {
+  std::unordered_map<const Node*, std::size_t> index;
+  auto sibling_index = [&index](const Node* n) {
+    auto it = index.find(n);
+    if (it != index.end()) return it->second;
+    const Node* p = n->parent();
+    for (std::size_t i = 0; i < p->child_count(); ++i) index.emplace(p->child(i), i);
+    return index.at(n);
+  };
+  auto place = [&](const Node* n) {
+    std::vector<std::size_t> out;
+    for (; n->parent(); n = n->parent()) out.push_back(sibling_index(n));
+    std::reverse(out.begin(), out.end());
+    return out;
+  };
+  BoxCollider* best = tied.front();
+  std::vector<std::size_t> best_place = place(&best->node());
+  for (std::size_t i = 1; i < tied.size(); ++i) {
+    auto p = place(&tied[i]->node());
+    if (best_place < p) best = tied[i], best_place = std::move(p);
+  }
+  return best;
 }
 
 }  // namespace
 
 BoxCollider* World::pick(Vec2 p) const {
-  BoxCollider* best = nullptr;
+  // Only colliders under the point pay for their order and depth; ties are settled last.
+  std::vector<BoxCollider*>& tied = pick_ties_;
+  tied.clear();
   int best_order = 0;
   float best_z = 0;
   for (BoxCollider* c : colliders_) {
     if (!c->world_rect().contains(p)) continue;
     int order = c->pick_order();
     float z = c->node().position().z;
-    if (!best || order > best_order || (order == best_order && z < best_z) ||
-        (order == best_order && z == best_z && tree_before(&best->node(), &c->node()))) {
-      best = c, best_order = order, best_z = z;
+    if (tied.empty() || order > best_order || (order == best_order && z < best_z)) {
+      tied.clear();
+      best_order = order, best_z = z;
+    } else if (order != best_order || z != best_z) {
+      continue;
     }
+    tied.push_back(c);
   }
-  return best;
+  if (tied.empty()) return nullptr;
+  return tied.size() == 1 ? tied.front() : latest_in_tree(tied);
 }
 
 BoxCollider* World::collider_at(Vec2 world) const {
@@ -354,25 +375,36 @@ void World::route_pointer() {
 // --- overlaps -------------------------------------------------------------------------------
 
 void World::update_overlaps() {
-  struct Box {
-    BoxCollider* c;
-    Rect r;
-  };
-  std::vector<Box> all, triggers;
-  all.reserve(colliders_.size());
+  // Triggers are few, colliders many: each collider looks up only the triggers whose left
+  // edge can reach it, in a list sorted by left edge.
+  std::vector<TriggerBox>& triggers = overlap_triggers_;
+  triggers.clear();
+  float widest = 0;
   for (BoxCollider* c : colliders_) {
-    all.push_back({c, c->world_rect()});
-    if (c->trigger) triggers.push_back(all.back());
+    if (!c->trigger) continue;
+    Rect r = c->world_rect();
+    triggers.push_back({c, r});
+    widest = std::max(widest, r.max_x - r.min_x);
   }
+  if (triggers.empty() && overlaps_.empty()) return;
+  std::sort(triggers.begin(), triggers.end(),
+            [](const TriggerBox& x, const TriggerBox& y) { return x.r.min_x < y.r.min_x; });
+  widest += widest * 1e-5f + 1e-5f;  // rounding must never drop a box that touches
+
   std::vector<Overlap> now;
-  for (const Box& t : triggers) {
-    for (const Box& o : all) {
-      if (o.c == t.c || &o.c->node() == &t.c->node()) continue;
-      if (o.c->trigger && o.c->id() < t.c->id()) continue;  // counted from the other side
-      if (!t.r.overlaps(o.r)) continue;
-      now.push_back({std::min(t.c->id(), o.c->id()), std::max(t.c->id(), o.c->id())});
+  if (!triggers.empty()) {
+    for (BoxCollider* c : colliders_) {
+      Rect r = c->world_rect();
+      auto it = std::lower_bound(triggers.begin(), triggers.end(), r.min_x - widest,
+                                 [](const TriggerBox& t, float x) { return t.r.min_x < x; });
+      for (; it != triggers.end() && it->r.min_x <= r.max_x; ++it) {
+        BoxCollider* t = it->c;
+        if (t == c || &t->node() == &c->node() || !it->r.overlaps(r)) continue;
+        now.push_back({std::min(t->id(), c->id()), std::max(t->id(), c->id())});
+      }
     }
   }
+  // Two triggers find each other twice.
   std::sort(now.begin(), now.end());
   now.erase(std::unique(now.begin(), now.end()), now.end());
 

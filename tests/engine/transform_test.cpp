@@ -211,6 +211,63 @@ TEST_F(TransformTest, ColliderBoxTurnsAndSquashesWithItsNode) {
   EXPECT_EQ(world.collider_at({0.01f, 0}), card.collider());
 }
 
+// The box is asked for every frame; whatever changes after it was last read must show.
+TEST_F(TransformTest, ColliderBoxFollowsChangesMadeAfterItWasRead) {
+  struct Row {
+    const char* name;
+    std::function<void(Node& g, Node& p, Node& n, Node& other)> change;
+    Rect want;
+  };
+  const std::vector<Row> rows = {
+      {"grandparent moved",
+       [](Node& g, Node&, Node&, Node&) {
+         g.set_local_position({2, 0});
+       },
+       {1.5f, -0.5f, 2.5f, 0.5f}},
+      {"parent scaled",
+       [](Node&, Node& p, Node&, Node&) {
+         p.set_local_scale({3, 1, 1});
+       },
+       {-1.5f, -0.5f, 1.5f, 0.5f}},
+      {"own turn",
+       [](Node&, Node&, Node& n, Node&) {
+         n.set_local_rotation({0, 90, 0});
+       },
+       {0, -0.5f, 0, 0.5f}},
+      {"size written",
+       [](Node&, Node&, Node& n, Node&) {
+         n.collider()->size = {4, 2};
+       },
+       {-2, -1, 2, 1}},
+      {"offset written",
+       [](Node&, Node&, Node& n, Node&) {
+         n.collider()->offset = {0, 3};
+       },
+       {-0.5f, 2.5f, 0.5f, 3.5f}},
+      {"moved under another",
+       [](Node&, Node&, Node& n, Node& other) { n.set_parent(other, false); },
+       {-5.5f, -0.5f, -4.5f, 0.5f}},
+  };
+  for (const Row& r : rows) {
+    Node& g = node("g");
+    Node& p = node("p", &g);
+    Node& n = node("n", &p);
+    n.add_collider();
+    Node& other = node("other");
+    other.set_local_position({-5, 0, 0});
+    expect_rect(n.collider()->world_rect(), {-0.5f, -0.5f, 0.5f, 0.5f},
+                std::string(r.name) + ": before");
+    EXPECT_EQ(world.collider_at({0, 0}), n.collider()) << r.name;
+    r.change(g, p, n, other);
+    expect_rect(n.collider()->world_rect(), r.want, r.name);
+    Vec2 mid{(r.want.min_x + r.want.max_x) / 2, (r.want.min_y + r.want.max_y) / 2};
+    EXPECT_EQ(world.collider_at(mid), n.collider()) << r.name;
+    world.destroy(g);
+    world.destroy(other);
+    world.step();
+  }
+}
+
 TEST_F(TransformTest, ColliderOnAPictureTakesThePicturesSizeAndCentre) {
   struct Row {
     const char* name;
