@@ -45,6 +45,7 @@ int run_scene_script(const RunOptions& options, const BehaviourRegistry& registr
   HeadlessSession::Options so;
   so.data_dir = data_dir;
   so.seed = options.seed;
+  so.build = options.build;
   so.echo = options.verbose ? &err : nullptr;
   // Destroyed before `temp`, so nothing writes into the folder after it is removed.
   HeadlessSession session(registry, so);
@@ -187,6 +188,10 @@ int lodge_main(int argc, const char* const* argv, std::ostream& out, std::ostrea
                       "Folder for saved data (default: a temporary folder, removed afterwards)");
   run_cmd->add_option("--seed", run.seed, "Seed of the world's random source");
   run_cmd->add_flag("--verbose", run.verbose, "Echo log lines to stderr as they come");
+  std::map<std::string, BuildKind> builds{
+      {"phone", BuildKind::phone}, {"web", BuildKind::web}, {"other", BuildKind::other}};
+  run_cmd->add_option("--build", run.build, "Which build to play as: phone, web or other")
+      ->transform(CLI::CheckedTransformer(builds, CLI::ignore_case));
   run_cmd->add_option("--save", run.save,
                       "A save file to start from, put in the data folder before the game starts");
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/services.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
@@ -23,6 +25,7 @@ struct RunOptions {
   std::uint32_t seed = 5489u;
   bool verbose = false;        // echo log lines to `err` as they come
   std::filesystem::path save;  // a save file put in the data folder before the game starts
+  BuildKind build = BuildKind::other;
 };
 
 // `lodge save show FILE`: prints the state a save file holds as JSON; `lodge save write JSON

@@ -35,6 +35,8 @@ void HeadlessSession::make_world() {
   Services services;
   services.storage = &storage_;
   services.audio = &audio_;
+  services.opener = &opener_;
+  services.build = build_;
   world_->set_services(services);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/headless/folder_storage.hpp"
 #include "platform/headless/memory_log.hpp"
 #include "platform/headless/recording_audio.hpp"
+#include "platform/headless/recording_opener.hpp"
 
 namespace lodge {
 
@@ -38,7 +39,8 @@ class HeadlessSession {
   struct Options {
     std::filesystem::path data_dir;
     std::uint32_t seed = 5489u;
-    std::ostream* echo = nullptr;  // where log lines are echoed as they come, if anywhere
+    std::ostream* echo = nullptr;        // where log lines are echoed as they come, if anywhere
+    BuildKind build = BuildKind::other;  // which build the game believes it runs as
   };
 
   HeadlessSession(const BehaviourRegistry& registry, const Options& options);
@@ -55,14 +57,17 @@ class HeadlessSession {
   MemoryLog& log() { return log_; }
   RecordingAudio& audio() { return audio_; }
   FolderStorage& storage() { return storage_; }
+  RecordingOpener& opener() { return opener_; }
 
  private:
   // Declared before the world, which uses them until it goes.
   MemoryLog log_;
   RecordingAudio audio_;
   FolderStorage storage_;
+  RecordingOpener opener_;
   const BehaviourRegistry* registry_;
   std::uint32_t seed_;
+  BuildKind build_;
   std::filesystem::path scene_;
   std::unique_ptr<World> world_;
 

@@ -8,6 +8,7 @@ enum class BuildKind { phone, web, other };
 class Log;
 class Storage;
 class Audio;
+class UrlOpener;
 
 // The outside world as the game sees it. A backend fills what it offers; a missing service is
 // null and the game goes on without it.
@@ -15,6 +16,7 @@ struct Services {
   Log* log = nullptr;
   Storage* storage = nullptr;
   Audio* audio = nullptr;
+  UrlOpener* opener = nullptr;
   BuildKind build = BuildKind::other;
 };
 

@@ -16,6 +16,7 @@
 #include "platform/headless/folder_storage.hpp"
 #include "platform/headless/memory_log.hpp"
 #include "platform/headless/recording_audio.hpp"
+#include "platform/headless/recording_opener.hpp"
 
 namespace lodge::testing {
 
@@ -60,11 +61,12 @@ class CountingStorage : public Storage {
 class GameRun {
  public:
   explicit GameRun(const std::filesystem::path& data, const std::string& scene = "rooms",
-                   std::uint32_t seed = 1)
+                   std::uint32_t seed = 1, BuildKind build = BuildKind::other)
       : storage(data) {
     register_game_behaviours(registry);
     world = std::make_unique<World>(log, registry, seed);
-    world->set_services({&log, &storage, &audio, BuildKind::other});
+    Services services{&log, &storage, &audio, &opener, build};
+    world->set_services(services);
     auto r = load_scene(*world, std::filesystem::path(LODGE_SCENES_DIR) / scene);
     for (auto& p : r.problems) ADD_FAILURE() << p.text();
     world->step();  // the first frame runs every start step
@@ -112,6 +114,7 @@ class GameRun {
   MemoryLog log;
   CountingStorage storage;
   RecordingAudio audio;
+  RecordingOpener opener;
   BehaviourRegistry registry;
   std::unique_ptr<World> world;
 };
