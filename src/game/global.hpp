@@ -7,6 +7,8 @@
 // What other behaviours know as the controller's class-wide state lives here as plain members:
 // there is exactly one Global per world, and a fresh world starts from these defaults.
 //
+// Conventions for every behaviour: CONTRIBUTING.md.
+//
 // The definitions are spread by subsystem: startup.cpp (life cycle, frame control, scrolling,
 // effects, sound), save_file.cpp, removal_rules.cpp, and ads/web_routing.cpp.
 
