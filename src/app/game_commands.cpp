@@ -35,7 +35,10 @@ const std::vector<bool>* array_of(const SaveData& d, std::string_view name) {
 
 std::string list_text(const std::vector<int>& v) {
   std::string s;
-  for (std::size_t i = 0; i < v.size(); ++i) s += (i ? "," : "") + std::to_string(v[i]);
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (i) s += ',';
+    s += std::to_string(v[i]);
+  }
   return s.empty() ? "(empty)" : s;
 }
 
