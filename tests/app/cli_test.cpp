@@ -179,6 +179,40 @@ TEST(LodgeMain, BadCommandLinesExitTwo) {
   }
 }
 
+TEST(LodgeMain, SaveShowAndWriteRoundTripTheJsonForm) {
+  TempFolder dir("lodge-save-cli");
+  const std::string json =
+      R"({"hit_arr":[4],"obj_eff_arr1":[],"obj_arr":[7,12],"seen_arr":[3],"code_arr":[],)"
+      R"("door_arr":[1],"lens":{"hit_arr":105,"obj_eff_arr1":105,"obj_arr":105,"seen_arr":105,)"
+      R"("code_arr":105,"door_arr":105},"inv_arr":[0,0,0,0,12]})";
+  write_file(dir.path() / "state.json", json);
+  const std::string in = (dir.path() / "state.json").string();
+  const std::string out = (dir.path() / "save.txt").string();
+  std::ostringstream o, e;
+  const char* write_args[] = {"lodge", "save", "write", in.c_str(), out.c_str()};
+  ASSERT_EQ(lodge_main(5, write_args, o, e), kExitPassed) << e.str();
+  std::ostringstream o2, e2;
+  const char* show_args[] = {"lodge", "save", "show", out.c_str()};
+  ASSERT_EQ(lodge_main(4, show_args, o2, e2), kExitPassed) << e2.str();
+  EXPECT_EQ(o2.str(), json + "\n");
+
+  // A file that is not a save, and JSON that does not describe one, are refused with a reason.
+  write_file(dir.path() / "junk.txt", "not a save");
+  const std::string junk = (dir.path() / "junk.txt").string();
+  std::ostringstream o3, e3;
+  const char* junk_args[] = {"lodge", "save", "show", junk.c_str()};
+  EXPECT_EQ(lodge_main(4, junk_args, o3, e3), kExitFailed);
+  EXPECT_NE(e3.str().find("is not a save file"), std::string::npos) << e3.str();
+  write_file(dir.path() / "bad.json", R"({"obj_arr":[105]})");
+  const std::string bad = (dir.path() / "bad.json").string();
+  std::ostringstream o4, e4;
+  const char* bad_args[] = {"lodge", "save", "write", bad.c_str(), out.c_str()};
+  EXPECT_EQ(lodge_main(5, bad_args, o4, e4), kExitFailed);
+  std::ostringstream o5, e5;
+  ASSERT_EQ(lodge_main(4, show_args, o5, e5), kExitPassed);
+  EXPECT_EQ(o5.str(), json + "\n");  // the earlier save is untouched
+}
+
 #ifdef LODGE_BINARY
 // The real program, as ctest and scripts/play call it.
 struct Ran {
