@@ -6,9 +6,13 @@
 
 namespace lodge {
 
-World& Behaviour::world() const { return node_->world(); }
+World& Behaviour::world() const {
+  return node_->world();
+}
 
-bool Behaviour::active_and_enabled() const { return live_; }
+bool Behaviour::active_and_enabled() const {
+  return live_;
+}
 
 void Behaviour::set_enabled(bool on) {
   if (enabled_ == on) return;

@@ -9,7 +9,9 @@ namespace lodge {
 
 using nlohmann::json;
 
-Node* NodeRef::get() const { return node_.lock().get(); }
+Node* NodeRef::get() const {
+  return node_.lock().get();
+}
 
 void NodeRef::set(Node* node) {
   node_ = node ? node->weak_from_this() : std::weak_ptr<Node>();
@@ -23,7 +25,9 @@ const Field* Fields::find(std::string_view name) const {
 
 namespace {
 
-const json& J(const void* p) { return *static_cast<const json*>(p); }
+const json& J(const void* p) {
+  return *static_cast<const json*>(p);
+}
 
 template <class T>
 void copy_plain(void* dst, const void* src) {
@@ -62,10 +66,10 @@ std::string load_asset(void* m, const void* jp, LoadContext& ctx,
 
 }  // namespace
 
-#define LODGE_OPS(T, NAME, ...)                                                     \
-  const FieldOps& FieldTraits<T>::ops() {                                           \
-    static const FieldOps o{FieldKind::scalar, NAME, __VA_ARGS__, &copy_plain<T>};  \
-    return o;                                                                        \
+#define LODGE_OPS(T, NAME, ...)                                                    \
+  const FieldOps& FieldTraits<T>::ops() {                                          \
+    static const FieldOps o{FieldKind::scalar, NAME, __VA_ARGS__, &copy_plain<T>}; \
+    return o;                                                                      \
   }
 
 LODGE_OPS(bool, "true or false", [](void* m, const void* j, LoadContext&) -> std::string {
@@ -124,17 +128,16 @@ LODGE_OPS(const Clip*, "clip name", [](void* m, const void* j, LoadContext& c) {
 #undef LODGE_OPS
 
 const FieldOps& FieldTraits<NodeRef>::ops() {
-  static const FieldOps o{
-      FieldKind::node_ref, "node path",
-      [](void* m, const void* j, LoadContext& ctx) -> std::string {
-        if (J(j).is_null()) return {};
-        if (!J(j).is_string()) return "expected a node path";
-        // Paths resolve once the whole tree exists; the loader finishes them.
-        ctx.refs.push_back({static_cast<NodeRef*>(m), J(j).get<std::string>(), ctx.base,
-                            nullptr, ctx.node_path, ctx.setting});
-        return {};
-      },
-      &copy_plain<NodeRef>};
+  static const FieldOps o{FieldKind::node_ref, "node path",
+                          [](void* m, const void* j, LoadContext& ctx) -> std::string {
+                            if (J(j).is_null()) return {};
+                            if (!J(j).is_string()) return "expected a node path";
+                            // Paths resolve once the whole tree exists; the loader finishes them.
+                            ctx.refs.push_back({static_cast<NodeRef*>(m), J(j).get<std::string>(),
+                                                ctx.base, nullptr, ctx.node_path, ctx.setting});
+                            return {};
+                          },
+                          &copy_plain<NodeRef>};
   return o;
 }
 
@@ -211,7 +214,9 @@ namespace {
 
 void copy_value(const FieldOps& ops, void* dst, const void* src, const CopyContext& ctx) {
   switch (ops.kind) {
-    case FieldKind::scalar: ops.copy(dst, src); break;
+    case FieldKind::scalar:
+      ops.copy(dst, src);
+      break;
     case FieldKind::node_ref: {
       auto* d = static_cast<NodeRef*>(dst);
       Node* n = static_cast<const NodeRef*>(src)->get();

@@ -122,10 +122,10 @@ void copy_fields(const Fields& from, const Fields& to, const CopyContext& ctx);
 
 // --- field types -----------------------------------------------------------------------
 
-#define LODGE_SCALAR_FIELD(T)        \
-  template <>                        \
-  struct FieldTraits<T> {            \
-    static const FieldOps& ops();    \
+#define LODGE_SCALAR_FIELD(T)     \
+  template <>                     \
+  struct FieldTraits<T> {         \
+    static const FieldOps& ops(); \
   };
 LODGE_SCALAR_FIELD(bool)
 LODGE_SCALAR_FIELD(int)
@@ -161,9 +161,7 @@ struct FieldTraits<std::vector<T>> {
     static const SequenceOps seq{
         [](const void* v) { return static_cast<const std::vector<T>*>(v)->size(); },
         [](void* v, std::size_t n) { static_cast<std::vector<T>*>(v)->resize(n); },
-        [](void* v, std::size_t i) -> void* {
-          return &(*static_cast<std::vector<T>*>(v))[i];
-        },
+        [](void* v, std::size_t i) -> void* { return &(*static_cast<std::vector<T>*>(v))[i]; },
         &field_ops<T>()};
     static const FieldOps o{FieldKind::sequence, "list", nullptr, nullptr, &seq};
     return o;
@@ -177,11 +175,14 @@ struct FieldTraits<std::vector<bool>> {  // a packed vector has no element addre
 
 // Any struct with `void describe(Fields&)` is a record setting: a JSON object by field name.
 template <class T>
-  requires requires(T t, Fields& f) { t.describe(f); }
+requires requires(T t, Fields& f) {
+  t.describe(f);
+}
 struct FieldTraits<T> {
   static const FieldOps& ops() {
-    static const FieldOps o{FieldKind::record, "record", nullptr, nullptr, nullptr,
-                            [](void* r, Fields& f) { static_cast<T*>(r)->describe(f); }};
+    static const FieldOps o{
+        FieldKind::record, "record", nullptr,
+        nullptr,           nullptr,  [](void* r, Fields& f) { static_cast<T*>(r)->describe(f); }};
     return o;
   }
 };
