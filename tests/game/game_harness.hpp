@@ -65,7 +65,11 @@ class GameRun {
       : storage(data) {
     register_game_behaviours(registry);
     world = std::make_unique<World>(log, registry, seed);
-    Services services{&log, &storage, &audio, &opener, build};
+    Services services;
+    services.storage = &storage;
+    services.audio = &audio;
+    services.opener = &opener;
+    services.build = build;
     world->set_services(services);
     auto r = load_scene(*world, std::filesystem::path(LODGE_SCENES_DIR) / scene);
     for (auto& p : r.problems) ADD_FAILURE() << p.text();

@@ -114,6 +114,29 @@ TEST(Startup, ZoomCloseShowsOnlyWhileAViewIsOpen) {
   EXPECT_FALSE(run.active("zoom_container/zoom_close"));
 }
 
+TEST(Startup, EachBuildSetsUpItsOwnFurniture) {
+  struct Case {
+    BuildKind build;
+    bool web_logo, android_link, banner;
+  };
+  const Case cases[] = {{BuildKind::other, true, true, false},
+                        {BuildKind::web, true, true, true},
+                        {BuildKind::phone, false, false, false}};
+  for (const Case& c : cases) {
+    DataFolder data;
+    GameRun run(data.path, "rooms", 1, c.build);
+    run.tap("Title/Play_Page/NewGame");
+    run.tap("Title/inst/Play");
+    EXPECT_EQ(run.active("inventory/Web_logo"), c.web_logo);
+    EXPECT_EQ(run.active("inventory/Android_link"), c.android_link);
+    EXPECT_EQ(run.node("Title/Android_Title Banner")->active_self(), c.banner);
+    // The back key asks before quitting on the phone only; elsewhere nothing shows.
+    run.world->press_back();
+    run.frames(1);
+    EXPECT_TRUE(run.active("Bg1"));
+  }
+}
+
 TEST(Startup, ConditionCheckCountsConsecutiveHitFlags) {
   DataFolder data;
   GameRun run(data.path);
