@@ -30,6 +30,10 @@ class EMP_Script : public Behaviour {
   void Quit_fun();
   // Leaving the title: the banner and the run's interstitial, on the phone build only.
   void ShowBannerAds();
+  // The share button: the phone's share sheet with the app's store page, on the phone only.
+  void Share_Game();
+  // The walkthrough offer behind a rewarded advert, on the phone build only.
+  void ShowRewardedAds();
 
   Shared& shared() const;
 };

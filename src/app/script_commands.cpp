@@ -1,5 +1,6 @@
 #include "app/script_commands.hpp"
 
+#include "app/button_commands.hpp"
 #include "app/game_commands.hpp"
 #include "app/standard_commands.hpp"
 
@@ -8,6 +9,7 @@ namespace lodge {
 void register_script_commands(ScriptCommands& commands) {
   register_standard_commands(commands);
   register_game_commands(commands);
+  register_button_commands(commands);
   // Later families (screenshots, dialogs) add their registration function here.
 }
 

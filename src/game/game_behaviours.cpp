@@ -6,6 +6,7 @@
 #include "game/global.hpp"
 #include "items/box_add.hpp"
 #include "rooms/bg_enter.hpp"
+#include "rooms/click_fun.hpp"
 #include "screens/audio_manager.hpp"
 #include "screens/title.hpp"
 
@@ -20,6 +21,7 @@ void register_game_behaviours(BehaviourRegistry& r) {
   r.add<Title>();
   r.add<Bg_Enter>();
   r.add<Bgmove>();
+  r.add<Click_fun>();
   r.add<box_add>();
 }
 
