@@ -5,6 +5,10 @@
 #include "game/custom_script.hpp"
 #include "game/global.hpp"
 #include "items/box_add.hpp"
+#include "items/hit_script.hpp"
+#include "items/inventory_script.hpp"
+#include "items/object_collect.hpp"
+#include "items/property.hpp"
 #include "rooms/bg_enter.hpp"
 #include "rooms/click_fun.hpp"
 #include "screens/audio_manager.hpp"
@@ -23,6 +27,10 @@ void register_game_behaviours(BehaviourRegistry& r) {
   r.add<Bgmove>();
   r.add<Click_fun>();
   r.add<box_add>();
+  r.add<Object_Collect>();
+  r.add<Property>();
+  r.add<Inventory_Script>();
+  r.add<HitScript>();
 }
 
 }  // namespace lodge

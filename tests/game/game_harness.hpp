@@ -112,6 +112,31 @@ class GameRun {
     release(path);
   }
 
+  // Where a press on the node lands, in world units: its collider's centre, else its position.
+  Vec3 world_of(const Node& n) {
+    if (BoxCollider* c = n.collider()) {
+      Rect r = c->world_rect();
+      return {(r.min_x + r.max_x) / 2, (r.min_y + r.max_y) / 2, 0};
+    }
+    return n.position();
+  }
+  // Press at `from`, move to `to` in `steps` frames, release there; as the script's drag.
+  void drag(Vec3 from, Vec3 to, int steps = 10) {
+    Camera& cam = world->camera();
+    world->pointer_down(cam.world_to_screen(from));
+    world->step();
+    for (int i = 1; i <= steps; ++i) {
+      world->pointer_move(
+          cam.world_to_screen(lerp(from, to, static_cast<float>(i) / static_cast<float>(steps))));
+      world->step();
+    }
+    world->pointer_up(cam.world_to_screen(to));
+    world->step();
+  }
+  void drag(const Node& from, const Node& to, int steps = 10) {
+    drag(world_of(from), world_of(to), steps);
+  }
+
   bool logged(std::string_view line) const { return log.contains(line); }
   std::size_t count(std::string_view line) const { return log.count(line); }
 

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "items/hit_script.hpp"
+#include "items_run.hpp"
+
+namespace lodge {
+namespace {
+
+using testing::DataFolder;
+using testing::ItemRun;
+
+bool picture_shown(ItemRun& run, const std::string& path) {
+  Node* n = run.node(path);
+  return n && n->sprite() && n->sprite()->enabled;
+}
+
+TEST(HitScript, APendingSingleHitBoardIsATaggedTrigger) {
+  DataFolder data;
+  ItemRun run(data);
+  Node* board = run.node("Bg1/board7");
+  EXPECT_TRUE(run.active("Bg1/board7/panel"));
+  EXPECT_FALSE(run.active("Bg1/board7/object"));
+  EXPECT_FALSE(picture_shown(run, "Bg1/board7/panel/7"));
+  EXPECT_EQ(board->tag(), "Finish");
+  ASSERT_NE(board->collider(), nullptr);
+  EXPECT_TRUE(board->collider()->trigger);
+  EXPECT_TRUE(board->collider()->enabled());
+  EXPECT_TRUE(run.active("Bg1/lamp_off"));
+  // A board the scene gave no collider takes its picture's.
+  Node* bare = run.node("Bg1/board5");
+  ASSERT_NE(bare->collider(), nullptr);
+  EXPECT_EQ(bare->collider()->size, (Vec2{1.5f, 1.5f}));
+  EXPECT_TRUE(bare->collider()->trigger);
+  EXPECT_EQ(bare->get<HitScript>()->Board_val, 5);
+}
+
+TEST(HitScript, AFinishedBoardComesBackFinished) {
+  DataFolder data;
+  ItemRun run(data, [](Global& g) {
+    g.hit_arr[7] = true;
+    g.hit_arr[3] = true;
+  });
+  EXPECT_FALSE(run.active("Bg1/board7/panel"));
+  EXPECT_TRUE(run.active("Bg1/board7/object"));
+  EXPECT_FALSE(run.node("Bg1/board7")->collider()->enabled());
+  EXPECT_FALSE(run.active("Bg1/lamp_off"));
+  EXPECT_TRUE(run.active("Bg1/lamp_on"));
+  // A board whose panel stays shows it once finished.
+  EXPECT_TRUE(run.active("Bg1/board3/panel"));
+  EXPECT_TRUE(run.active("Bg1/board3/object"));
+}
+
+TEST(HitScript, AMultiSlotBoardRestoresEachSlot) {
+  DataFolder data;
+  ItemRun run(data, [](Global& g) {
+    g.hit_arr[31] = true;
+    g.hit_arr[20] = g.hit_arr[21] = g.hit_arr[22] = true;
+  });
+  run.show_bg(2);
+  // Partly filled: the filled slot shows and is no drop zone; the empty ones are.
+  EXPECT_TRUE(picture_shown(run, "Bg2/board30/panel/31"));
+  Node* filled = run.node("Bg2/board30/panel/31");
+  EXPECT_FALSE(filled->collider()->enabled());
+  EXPECT_EQ(filled->collider()->size, (Vec2{0.3f, 0.3f}));  // its own, kept
+  for (const char* path : {"Bg2/board30/panel/30", "Bg2/board30/panel/32"}) {
+    Node* s = run.node(path);
+    EXPECT_FALSE(picture_shown(run, path)) << path;
+    EXPECT_EQ(s->tag(), "Finish") << path;
+    ASSERT_NE(s->collider(), nullptr) << path;
+    EXPECT_EQ(s->collider()->size, (Vec2{0.05f, 0.05f})) << path;
+    EXPECT_EQ(s->collider()->offset, (Vec2{0, 0})) << path;
+    EXPECT_TRUE(s->collider()->trigger && s->collider()->enabled()) << path;
+  }
+  EXPECT_TRUE(run.active("Bg2/board30/panel"));
+  EXPECT_FALSE(run.active("Bg2/board30/object"));
+  // All filled: finished.
+  EXPECT_FALSE(run.active("Bg2/board20/panel"));
+  EXPECT_TRUE(run.active("Bg2/board20/object"));
+  EXPECT_FALSE(run.node("Bg2/board20")->collider()->enabled());
+}
+
+TEST(HitScript, ContentErrorsStopTheSetUpWithOneLineNamingTheBoard) {
+  DataFolder data;
+  ItemRun run(data);
+  run.show_bg(2);
+  // A slot missing: nothing is set up, not even the slots that are there.
+  EXPECT_EQ(run.error_lines_naming("Bg2/board70"), 1);
+  EXPECT_EQ(run.node("Bg2/board70/panel/70")->tag(), "");
+  EXPECT_EQ(run.node("Bg2/board70/panel/70")->collider(), nullptr);
+  // A hit number outside the flags.
+  EXPECT_EQ(run.error_lines_naming("Bg2/board80"), 1);
+  EXPECT_TRUE(run.logged("Bg2/board80: hit number 120 is outside 0 to 104"));
+  EXPECT_EQ(run.node("Bg2/board80")->tag(), "");
+
+  // No number after the first five characters and no Board_val.
+  Node& nameless = run.world->create_node("boardx", run.node("Bg2"));
+  run.world->create_node("object", &nameless).set_active(false);
+  nameless.add<HitScript>();
+  // An empty hit list starts finished.
+  Node& empty = run.world->create_node("board90", run.node("Bg2"));
+  run.world->create_node("object", &empty).set_active(false);
+  empty.add<HitScript>();
+  run.frames(1);
+  EXPECT_EQ(run.error_lines_naming("Bg2/boardx"), 1);
+  EXPECT_FALSE(run.active("Bg2/boardx/object"));
+  EXPECT_TRUE(run.active("Bg2/board90/object"));
+  EXPECT_EQ(empty.get<HitScript>()->Board_val, 90);
+  // The keys carry their numbers in the scene.
+  run.show_bg(3);
+  EXPECT_EQ(run.node("Bg3/key_hit1")->tag(), "Finish");
+  EXPECT_EQ(run.error_lines_naming("key_hit"), 0);
+}
+
+TEST(HitScript, HideShowAndTheDelayedReveal) {
+  DataFolder data;
+  ItemRun run(data);
+  HitScript* hs = run.node("Bg1/board7")->get<HitScript>();
+  hs->hide_show_fun(0.5f);
+  hs->object_mc_visible_fun(0.25f);
+  run.frames(14);
+  EXPECT_FALSE(run.active("Bg1/board7/object"));
+  run.frames(2);
+  EXPECT_TRUE(run.active("Bg1/board7/object"));
+  EXPECT_TRUE(run.active("Bg1/lamp_off"));
+  run.frames(15);
+  EXPECT_FALSE(run.active("Bg1/lamp_off"));
+  EXPECT_TRUE(run.active("Bg1/lamp_on"));
+}
+
+TEST(HitScript, TheSlideInStartsOnePictureAwayAndBounces) {
+  struct Case {
+    HitScript::MyEnum type;
+    Vec2 start;
+  };
+  const Case cases[] = {{HitScript::MyEnum::Top, {0, 0.4f}},
+                        {HitScript::MyEnum::Bottom, {0, -0.4f}},
+                        {HitScript::MyEnum::Left, {-0.4f, 0}},
+                        {HitScript::MyEnum::Right, {0.4f, 0}}};
+  for (const Case& c : cases) {
+    DataFolder data;
+    ItemRun run(data);
+    run.show_bg(2);
+    HitScript* hs = run.node("Bg2/board20")->get<HitScript>();
+    Node* slot = run.node("Bg2/board20/panel/21");
+    hs->hit_obj_anim(*slot, c.type);
+    run.frames(1);
+    const Vec3 p = slot->local_position();
+    EXPECT_NEAR(p.x, c.start.x, 0.06f) << static_cast<int>(c.type);
+    EXPECT_NEAR(p.y, c.start.y, 0.06f) << static_cast<int>(c.type);
+    auto& sh = run.world->shared<HitScript::Shared>();
+    EXPECT_FLOAT_EQ(c.start.x != 0 ? sh.hit_move_disX : sh.hit_move_disY,
+                    c.start.x != 0 ? c.start.x : c.start.y);
+    run.frames(17);  // 0.3 s
+    EXPECT_EQ(slot->local_position(), (Vec3{0, 0, 0}));
+    run.frames(6);  // 0.1 s more: grown
+    EXPECT_NEAR(slot->local_scale().x, 1.15f, 1e-4);
+    EXPECT_FLOAT_EQ(slot->local_scale().z, 1);
+    run.frames(6);
+    EXPECT_EQ(slot->local_scale(), (Vec3{1, 1, 1}));
+  }
+  DataFolder data;
+  ItemRun run(data);
+  run.show_bg(2);
+  Node* slot = run.node("Bg2/board20/panel/21");
+  run.node("Bg2/board20")->get<HitScript>()->hit_obj_anim(*slot, HitScript::MyEnum::None);
+  run.frames(1);
+  EXPECT_EQ(slot->local_position(), (Vec3{0, 0, 0}));
+  EXPECT_EQ(run.world->tweens().count(), 0u);
+  EXPECT_TRUE(run.logged("hittt....type...None"));
+}
+
+}  // namespace
+}  // namespace lodge
