@@ -56,8 +56,9 @@ void box_add::start() {
   shared().init_box_pos = g->Boxes->position().y;
   const int n = static_cast<int>(g->inv_arr.size());
   for (int i = 0; i < n; ++i) {
+    // A number the template has no picture for still gets its (empty) box, so that box i
+    // keeps belonging to entry i.
     int number = g->inv_arr[static_cast<std::size_t>(i)];
-    if (!g->flag_in_range(number, "object number")) continue;
     if (!make_box(number, static_cast<float>(n - 1 - i) * -kPitch)) return;
   }
 }
@@ -78,15 +79,24 @@ void box_add::add_btn1() {
   add_btn();
 }
 
+void box_add::slide_to(Node& box, std::size_t k) {
+  // A box still in an earlier slide is sent to its place, not one pitch on from where it
+  // happens to be, and the earlier slide must not pull it back.
+  world().tweens().kill_target(box);
+  world().tweens().local_move_y(box, static_cast<float>(k) * -kPitch, 0.3f);
+}
+
 void box_add::add_btn() {
   Global* g = shared().global;
   Node* strip = g ? g->Boxes.get() : nullptr;
   if (!strip) return;
-  const std::size_t count = strip->child_count();
-  for (std::size_t i = 0; i < count; ++i) {
-    Node* b = strip->child(count - 1 - i);  // the newest first
-    world().tweens().local_move_y(*b, static_cast<float>(i + 1) * -kPitch, 0.3f);
+  // Boxes removed in this frame are still children until its end; they hold no place.
+  std::size_t place = 1;
+  for (std::size_t i = strip->child_count(); i-- > 0;) {
+    Node* b = strip->child(i);
+    if (!b->marked_for_destroy()) slide_to(*b, place++);
   }
+  shared().arriving = true;
   if (Node* arrival = g->canvas_need("Box")) {
     arrival->set_active(true);
     arrival->set_local_scale({1, 1, 1});
@@ -99,11 +109,11 @@ void box_add::add_btn() {
 void box_add::add_fun() {
   Global* g = shared().global;
   if (!g) return;
+  shared().arriving = false;
   if (Node* arrival = g->canvas_need("Box")) arrival->set_active(false);
-  if (g->inv_arr.empty()) return;
-  int number = g->inv_arr.back();
-  if (!g->flag_in_range(number, "object number")) return;
-  make_box(number, 0);
+  // Whatever goes wrong here, the input gate must open again.
+  if (!g->inv_arr.empty() && g->flag_in_range(g->inv_arr.back(), "object number"))
+    make_box(g->inv_arr.back(), 0);
   if (Node* flight = g->tween_mc.get()) {
     if (Node* c = flight->child(std::to_string(g->tween_val))) c->set_active(false);
     if (Node* e = flight->child("effect")) e->set_active(false);
@@ -123,9 +133,15 @@ void box_add::i_remove(Node& remove_box) {
   if (!strip) return;
   std::size_t s = remove_box.sibling_index();
   world().destroy(remove_box);
-  for (std::size_t k = s; k-- > 0;) {
+  // The older boxes each move up one place. Their places are counted from the boxes that stay
+  // (a box removed earlier in this frame is still a child) and from an arrival on its way.
+  std::size_t staying = shared().arriving ? 1 : 0;
+  for (std::size_t k = 0; k < strip->child_count(); ++k)
+    if (!strip->child(k)->marked_for_destroy()) ++staying;
+  std::size_t place = staying;
+  for (std::size_t k = 0; k < s; ++k) {
     Node* b = strip->child(k);
-    world().tweens().local_move_y(*b, b->local_position().y + kPitch, 0.3f);
+    if (!b->marked_for_destroy()) slide_to(*b, --place);
   }
 }
 

@@ -16,6 +16,8 @@ class box_add : public Behaviour {
   struct Shared {
     Global* global = nullptr;
     float init_box_pos = 0;  // the strip's world y at start
+    // From `add_btn` until `add_fun`: the top place is kept free for the arriving box.
+    bool arriving = false;
   };
 
   void describe(Fields& f) override;
@@ -33,6 +35,8 @@ class box_add : public Behaviour {
  private:
   // A copy of the template as the newest child of the strip, showing object `number`.
   Node* make_box(int number, float local_y);
+  // Slides a box to strip place k (0 at the top), replacing any slide it is already in.
+  void slide_to(Node& box, std::size_t k);
 };
 
 }  // namespace lodge

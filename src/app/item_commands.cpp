@@ -1,0 +1,177 @@
+#include "app/item_commands.hpp"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/script_runner.hpp"
+#include "game/global.hpp"
+
+namespace lodge {
+
+namespace {
+
+constexpr long kMaxFrames = 10'000'000;
+constexpr float kPitch = 1.21f;  // the strip's boxes stand this far apart
+constexpr float kPlaceTolerance = 0.01f;
+
+Node* strip_of(ScriptContext& ctx) {
+  Global* g = ctx.world().root().get<Global>();
+  if (!g) {
+    ctx.stop("the scene has no Global on its root");
+    return nullptr;
+  }
+  if (!g->Boxes) ctx.stop("Global.Boxes names no node, so there is no inventory strip");
+  return g->Boxes.get();
+}
+
+// The boxes that stay in the strip (a box removed in this frame is still a child until its end).
+std::vector<Node*> boxes_of(Node& strip) {
+  std::vector<Node*> out;
+  for (std::size_t i = 0; i < strip.child_count(); ++i)
+    if (!strip.child(i)->marked_for_destroy()) out.push_back(strip.child(i));
+  return out;
+}
+
+// The object number a box shows: its one picture that is on, or -1.
+int shown_by(const Node& box) {
+  for (std::size_t k = 0; k < box.child_count(); ++k) {
+    const Node* c = box.child(k);
+    if (!c->active_self()) continue;
+    const std::string& name = c->name();
+    if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos)
+      return std::stoi(name);
+  }
+  return -1;
+}
+
+Node* picture_of(Node& strip, int number) {
+  for (Node* box : boxes_of(strip))
+    if (shown_by(*box) == number) return box->child(std::to_string(number));
+  return nullptr;
+}
+
+std::string list_text(const std::vector<int>& v) {
+  std::string s;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (i) s += ',';
+    s += std::to_string(v[i]);
+  }
+  return s.empty() ? "(empty)" : s;
+}
+
+std::optional<std::vector<int>> read_numbers(ScriptArgs& a, const char* what) {
+  auto t = a.text(what);
+  if (!t) return std::nullopt;
+  std::vector<int> out;
+  if (*t == "empty") return out;
+  std::size_t start = 0;
+  while (start <= t->size()) {
+    std::size_t comma = t->find(',', start);
+    std::string item =
+        t->substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    if (item.empty() || item.size() > 9 ||
+        item.find_first_not_of("0123456789") != std::string::npos) {
+      a.error(std::string("expected ") + what + " as numbers separated by commas, found " +
+              quote(*t));
+      return std::nullopt;
+    }
+    out.push_back(std::stoi(item));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+void register_item_commands(ScriptCommands& c) {
+  c.add("drag-item", "drag-item N PATH|x,y [FRAMES]", [](ScriptArgs& a) -> ScriptStep {
+    auto number = a.count("the object number", 0, 104);
+    auto to = a.target("the node or point to drop it on");
+    long steps = 10;
+    if (a.more()) steps = a.count("the number of frames", 1, kMaxFrames).value_or(0);
+    if (!a.ok()) return {};
+    return [n = static_cast<int>(*number), to = *to, steps](ScriptContext& ctx) {
+      if (ctx.world().pointer_held())
+        return ctx.stop("the pointer is already pressed; release it first");
+      Node* strip = strip_of(ctx);
+      if (!strip) return;
+      Node* pic = picture_of(*strip, n);
+      if (!pic) return ctx.stop("no box of the strip shows object " + std::to_string(n));
+      if (!pic->active_in_hierarchy())
+        return ctx.stop("the box of object " + std::to_string(n) + " is not shown (" +
+                        inactive_reason(*pic) + ")");
+      Vec3 from = pic->position();
+      if (BoxCollider* col = pic->collider()) {
+        Rect r = col->world_rect();
+        from = {(r.min_x + r.max_x) * 0.5f, (r.min_y + r.max_y) * 0.5f, 0};
+      }
+      // The drop place is found before the drag: the dragged picture must not carry it along.
+      auto dest = ctx.locate(to);
+      if (!dest) return;
+      ctx.world().pointer_down(ctx.to_screen(from));
+      ctx.frames(1);
+      for (long i = 1; i <= steps; ++i) {
+        Vec3 w = lerp(from, *dest, static_cast<float>(i) / static_cast<float>(steps));
+        ctx.world().pointer_move(ctx.to_screen(w));
+        ctx.frames(1);
+      }
+      ctx.world().pointer_up(ctx.to_screen(*dest));
+      ctx.frames(1);
+    };
+  });
+
+  c.add("expect strip", "expect strip N,N,...|empty", [](ScriptArgs& a) -> ScriptStep {
+    auto list = read_numbers(a, "the objects the boxes show, oldest first");
+    if (!list) return {};
+    return [list = *list](ScriptContext& ctx) {
+      Node* strip = strip_of(ctx);
+      if (!strip) return;
+      std::vector<Node*> boxes = boxes_of(*strip);
+      std::vector<int> shown;
+      for (Node* b : boxes) shown.push_back(shown_by(*b));
+      if (shown != list) {
+        ctx.fail("the strip to show " + list_text(list), "it showing " + list_text(shown));
+        return;
+      }
+      for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const float want = -kPitch * static_cast<float>(boxes.size() - 1 - i);
+        const float y = boxes[i]->local_position().y;
+        if (std::fabs(y - want) > kPlaceTolerance ||
+            std::fabs(boxes[i]->local_position().x) > kPlaceTolerance) {
+          ctx.fail("the box of object " + std::to_string(shown[i]) + " at its place (0, " +
+                       format_number(want) + ") in the strip",
+                   "it at " + format_point(boxes[i]->local_position()));
+          return;
+        }
+      }
+    };
+  });
+
+  c.add("expect box", "expect box N pressable|locked", [](ScriptArgs& a) -> ScriptStep {
+    auto number = a.count("the object number", 0, 104);
+    auto state = a.text("pressable or locked");
+    if (!a.ok()) return {};
+    if (*state != "pressable" && *state != "locked") {
+      a.error("expected pressable or locked, found " + quote(*state));
+      return {};
+    }
+    return [n = static_cast<int>(*number), want = *state == "pressable"](ScriptContext& ctx) {
+      Node* strip = strip_of(ctx);
+      if (!strip) return;
+      Node* pic = picture_of(*strip, n);
+      std::string expected =
+          "the box of object " + std::to_string(n) + (want ? " pressable" : " locked");
+      if (!pic) return ctx.fail(expected, "no box showing it");
+      BoxCollider* col = pic->collider();
+      const bool pressable = col && col->enabled() && pic->active_in_hierarchy();
+      if (pressable != want)
+        ctx.fail(expected, !col        ? "its picture has no collider"
+                           : pressable ? "it pressable"
+                                       : "it locked");
+    };
+  });
+}
+
+}  // namespace lodge
