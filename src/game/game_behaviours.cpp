@@ -11,6 +11,9 @@
 #include "items/property.hpp"
 #include "rooms/bg_enter.hpp"
 #include "rooms/click_fun.hpp"
+#include "rooms/container_zoom.hpp"
+#include "rooms/door_script.hpp"
+#include "rooms/zoom_touch.hpp"
 #include "screens/audio_manager.hpp"
 #include "screens/title.hpp"
 
@@ -26,6 +29,9 @@ void register_game_behaviours(BehaviourRegistry& r) {
   r.add<Bg_Enter>();
   r.add<Bgmove>();
   r.add<Click_fun>();
+  r.add<Zoom_Touch>();
+  r.add<Container_Zoom>();
+  r.add<Door_script>();
   r.add<box_add>();
   r.add<Object_Collect>();
   r.add<Property>();

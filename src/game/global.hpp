@@ -24,6 +24,7 @@ namespace lodge {
 
 class Custom_Script;
 class EMP_Script;
+class Zoom_Touch;
 class box_add;
 
 class Global : public Behaviour {
@@ -96,7 +97,7 @@ class Global : public Behaviour {
   NodeRef Canvas;
   NodeRef MyScreenShot;
   NodeRef zoom_container;
-  NodeRef Zoom_Touch;
+  BehaviourRef<lodge::Zoom_Touch> Zoom_Touch;
   BehaviourRef<lodge::box_add> box_add;
   BehaviourRef<lodge::EMP_Script> EMP_Script;
   NodeRef iBox;

@@ -8,6 +8,7 @@
 #include "items/box_add.hpp"
 #include "platform/audio.hpp"
 #include "platform/storage.hpp"
+#include "rooms/zoom_touch.hpp"
 #include "screens/audio_manager.hpp"
 
 namespace lodge {

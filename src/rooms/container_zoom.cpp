@@ -1,0 +1,44 @@
+#include "rooms/container_zoom.hpp"
+
+#include "engine/world.hpp"
+#include "game/global.hpp"
+
+namespace lodge {
+
+void Container_Zoom::describe(Fields& f) {
+  f.add("inner1", inner1).add("inner2", inner2).add("inner3", inner3).add("inner4", inner4);
+  f.add("inner5", inner5).add("inner6", inner6).add("inner7", inner7).add("inner8", inner8);
+  f.add("inner9", inner9).add("inner10", inner10);
+}
+
+const std::string& Container_Zoom::inner(int k) const {
+  const std::string* all[kLists] = {&inner1, &inner2, &inner3, &inner4, &inner5,
+                                    &inner6, &inner7, &inner8, &inner9, &inner10};
+  static const std::string none;
+  return k >= 1 && k <= kLists ? *all[k - 1] : none;
+}
+
+void Container_Zoom::start() {
+  Global* g = Global::of(*this);
+  if (!g) {
+    world().log().error(node().path() + ": Container_Zoom finds no Global on the root");
+    return;
+  }
+  for (int k = 1; k <= kLists; ++k) {
+    const std::string& text = inner(k);
+    if (text.empty()) continue;
+    std::vector<std::string>& list = g->inner(k);
+    std::string piece;
+    for (char c : text) {
+      if (c == ',') {
+        list.push_back(std::move(piece));
+        piece.clear();
+      } else {
+        piece += c;
+      }
+    }
+    list.push_back(std::move(piece));
+  }
+}
+
+}  // namespace lodge

@@ -1,0 +1,88 @@
+#include "rooms/view_rules.hpp"
+
+#include <charconv>
+
+#include "engine/world.hpp"
+#include "game/global.hpp"
+#include "items/item_support.hpp"
+
+namespace lodge::rooms {
+
+bool resolve_number(const Node& node, int& number) {
+  return number != 0 || items::name_number(node, 4, number);
+}
+
+std::string name_number_problem(const Node& node, int number, std::string_view setting) {
+  const std::string& name = node.name();
+  if (number == 0 &&
+      !(name.size() > 4 && items::parse_number(std::string_view(name).substr(4), number)))
+    return std::string(setting) + " is 0 and the name \"" + name +
+           "\" holds no number after its first 4 characters";
+  if (number < 0 || number >= Global::kFlags)
+    return std::string(setting) + " " + std::to_string(number) + " is outside 0 to 104";
+  return {};
+}
+
+void set_child_active(Node& node, std::string_view child, bool on) {
+  if (Node* c = node.child(child)) c->set_active(on);
+}
+
+void apply_lists(const std::vector<NodeRef>& hide, const std::vector<NodeRef>& show) {
+  for (const NodeRef& n : hide)
+    if (n) n->set_active(false);
+  for (const NodeRef& n : show)
+    if (n) n->set_active(true);
+}
+
+bool mark_clues_seen(Global& g, const Node& where, std::string_view list) {
+  while (true) {
+    auto comma = list.find(',');
+    std::string_view piece = list.substr(0, comma);
+    int n = 0;
+    if (!items::parse_number(piece, n)) {
+      where.world().log().error(where.path() + ": seen_true piece \"" + std::string(piece) +
+                                "\" is not a whole number");
+      return false;
+    }
+    if (!items::flag_index_ok(where, g.seen_arr, n, "clue number")) return false;
+    g.seen_arr[static_cast<std::size_t>(n)] = true;
+    g.SaveGame();
+    if (comma == std::string_view::npos) return true;
+    list.remove_prefix(comma + 1);
+  }
+}
+
+std::string float_text(float value) {
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  if (ec != std::errc()) return "?";
+  return std::string(buf, end);
+}
+
+ViewSwitch& ViewSwitch::canvas(const std::string& path, bool on) {
+  if (!found_) return *this;
+  Node* n = g_.canvas_need(path);
+  found_ = n != nullptr;
+  steps_.emplace_back(n, on);
+  return *this;
+}
+
+ViewSwitch& ViewSwitch::zoom_container(const std::string& name, bool on) {
+  if (!found_) return *this;
+  Node* zc = g_.zoom_container.get();
+  Node* n = zc ? zc->find(name) : nullptr;
+  if (!n)
+    g_.world().log().error("scene: no node \"" + name + "\" under " +
+                           (zc ? zc->path() : std::string("an unset zoom_container")));
+  found_ = n != nullptr;
+  steps_.emplace_back(n, on);
+  return *this;
+}
+
+bool ViewSwitch::apply() const {
+  if (!found_) return false;
+  for (auto [n, on] : steps_) n->set_active(on);
+  return true;
+}
+
+}  // namespace lodge::rooms
