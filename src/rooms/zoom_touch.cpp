@@ -144,7 +144,7 @@ void Zoom_Touch::hide_show_fun() {
   rooms::ViewSwitch view(*g);
   view.canvas("Menu", true).zoom_container("bg", false).zoom_container("zoom_close", false);
   view.zoom_container("zoom" + std::to_string(g->current_zoom), false);
-  // The room's activation step brings the arrows back (Part 2.1).
+  // The room's activation step brings the arrows back.
   view.canvas("Bg" + std::to_string(g->current_bg), true);
   if (!view.apply()) return;
 
@@ -210,7 +210,7 @@ void Zoom_Touch::congrts_page() {
   for (const std::string& path : {std::string("Box"), std::string("complete"),
                                   std::string("inventory"), "Bg" + std::to_string(g->current_bg)})
     if (Node* n = g->root_find(path)) n->set_active(false);
-  // The completion screens' own behaviours (Part 5.4) take over once shown.
+  // The completion screens' own behaviours take over once shown.
   if (Node* screen =
           g->root_find(g->build() == BuildKind::phone ? "AndroidComplete" : "GameComplete"))
     screen->set_active(true);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <filesystem>
+
 #include <fstream>
 
 #include "engine/world.hpp"
@@ -58,8 +60,10 @@ struct LoaderTest : ::testing::Test {
   LoaderTest() {
     registry.add<Holder>();
     registry.add<Needy>();
-    dir = std::filesystem::temp_directory_path() /
-          ("lodge-loader-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    // A folder no other test or program holds at the same time.
+    std::string pattern = (std::filesystem::temp_directory_path() / "lodge-loader-XXXXXX").string();
+    dir = mkdtemp(pattern.data()) ? std::filesystem::path(pattern)
+                                  : std::filesystem::temp_directory_path() / "lodge-loader";
     std::filesystem::create_directories(dir);
   }
   ~LoaderTest() override { std::filesystem::remove_all(dir); }

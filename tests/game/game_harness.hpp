@@ -4,6 +4,7 @@
 // and reads the log, the flags, the save file and what is shown.
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
@@ -24,16 +25,17 @@ namespace lodge::testing {
 struct DataFolder {
   std::filesystem::path path;
   DataFolder() {
-    path = std::filesystem::temp_directory_path() /
-           ("lodge-game-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
+    // mkdtemp: a folder no other test, run or session holds at the same time.
+    std::string pattern = (std::filesystem::temp_directory_path() / "lodge-game-XXXXXX").string();
+    if (mkdtemp(pattern.data())) path = pattern;
+    EXPECT_FALSE(path.empty()) << "cannot make a temporary data folder";
   }
-  ~DataFolder() { std::filesystem::remove_all(path); }
-  static int& counter() {
-    static int n = 0;
-    return n;
+  ~DataFolder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
   }
+  DataFolder(const DataFolder&) = delete;
+  DataFolder& operator=(const DataFolder&) = delete;
 };
 
 // Storage in a folder that also counts the saves written through it.

@@ -51,7 +51,7 @@ struct ZoomRun : GameRun {
   Zoom_Touch& hotspot(std::string_view path) { return *node(path)->get<Zoom_Touch>(); }
   Door_script& door(std::string_view path) { return *node(path)->get<Door_script>(); }
 
-  // What every puzzle does once solved (Part 4.1): the flag and a save at once, then, 0.3 s
+  // What every puzzle does once solved: the flag and a save at once, then, 0.3 s
   // later in the game (at once here), open_fun on the Zoom_Touch Global holds.
   void solve_open_view() {
     Global& g = global();
