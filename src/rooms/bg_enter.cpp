@@ -1,18 +1,13 @@
 #include "rooms/bg_enter.hpp"
 
-#include <charconv>
-
 #include "engine/world.hpp"
 #include "game/global.hpp"
+#include "items/item_support.hpp"
+#include "rooms/view_rules.hpp"
 
 namespace lodge {
 
 namespace {
-
-bool parse_int(std::string_view s, int& out) {
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && end == s.data() + s.size() && !s.empty();
-}
 
 // Runs the first behaviour on `holder` that offers `operation`; false when none does.
 bool call_on(Node* holder, std::string_view operation) {
@@ -35,23 +30,7 @@ void Bg_Enter::describe(Fields& f) {
 void Bg_Enter::start() {
   Global* g = Global::of(*this);
   if (!g || seen_true.empty()) return;
-  std::string_view rest = seen_true;
-  while (true) {
-    auto comma = rest.find(',');
-    std::string_view piece = rest.substr(0, comma);
-    int n = 0;
-    if (!parse_int(piece, n)) {
-      world().log().error(node().path() + ": seen_true piece \"" + std::string(piece) +
-                          "\" is not a whole number");
-      return;
-    }
-    if (!g->flag_in_range(n, "clue number") || static_cast<std::size_t>(n) >= g->seen_arr.size())
-      return;
-    g->seen_arr[static_cast<std::size_t>(n)] = true;
-    g->SaveGame();
-    if (comma == std::string_view::npos) break;
-    rest.remove_prefix(comma + 1);
-  }
+  if (!rooms::mark_clues_seen(*g, node(), seen_true)) return;
   if (Node* black = g->canvas_need("black")) black->set_active(true);
 }
 
@@ -138,7 +117,7 @@ void Bgmove::on_pointer_up() {
     next = g->left_bg_num;
   } else if (name == "right_arw") {
     next = g->right_bg_num;
-  } else if (name.size() < 3 || !parse_int(std::string_view(name).substr(3), next)) {
+  } else if (name.size() < 3 || !items::parse_number(std::string_view(name).substr(3), next)) {
     world().log().error(node().path() + ": a jump node's name must end in a background number");
     return;
   }
