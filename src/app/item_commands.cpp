@@ -51,6 +51,27 @@ Node* picture_of(Node& strip, int number) {
   return nullptr;
 }
 
+// Where a press on the picture of object n lands, or a stop saying why there is none.
+std::optional<Vec3> press_point(ScriptContext& ctx, int n) {
+  Node* strip = strip_of(ctx);
+  if (!strip) return std::nullopt;
+  Node* pic = picture_of(*strip, n);
+  if (!pic) {
+    ctx.stop("no box of the strip shows object " + std::to_string(n));
+    return std::nullopt;
+  }
+  if (!pic->active_in_hierarchy()) {
+    ctx.stop("the box of object " + std::to_string(n) + " is not shown (" + inactive_reason(*pic) +
+             ")");
+    return std::nullopt;
+  }
+  if (BoxCollider* col = pic->collider()) {
+    Rect r = col->world_rect();
+    return Vec3{(r.min_x + r.max_x) * 0.5f, (r.min_y + r.max_y) * 0.5f, 0};
+  }
+  return pic->position();
+}
+
 std::string list_text(const std::vector<int>& v) {
   std::string s;
   for (std::size_t i = 0; i < v.size(); ++i) {
@@ -95,18 +116,9 @@ void register_item_commands(ScriptCommands& c) {
     return [n = static_cast<int>(*number), to = *to, steps](ScriptContext& ctx) {
       if (ctx.world().pointer_held())
         return ctx.stop("the pointer is already pressed; release it first");
-      Node* strip = strip_of(ctx);
-      if (!strip) return;
-      Node* pic = picture_of(*strip, n);
-      if (!pic) return ctx.stop("no box of the strip shows object " + std::to_string(n));
-      if (!pic->active_in_hierarchy())
-        return ctx.stop("the box of object " + std::to_string(n) + " is not shown (" +
-                        inactive_reason(*pic) + ")");
-      Vec3 from = pic->position();
-      if (BoxCollider* col = pic->collider()) {
-        Rect r = col->world_rect();
-        from = {(r.min_x + r.max_x) * 0.5f, (r.min_y + r.max_y) * 0.5f, 0};
-      }
+      auto start = press_point(ctx, n);
+      if (!start) return;
+      const Vec3 from = *start;
       // The drop place is found before the drag: the dragged picture must not carry it along.
       auto dest = ctx.locate(to);
       if (!dest) return;
@@ -118,6 +130,22 @@ void register_item_commands(ScriptCommands& c) {
         ctx.frames(1);
       }
       ctx.world().pointer_up(ctx.to_screen(*dest));
+      ctx.frames(1);
+    };
+  });
+
+  c.add("tap-item", "tap-item N", [](ScriptArgs& a) -> ScriptStep {
+    auto number = a.count("the object number", 0, 104);
+    if (!number) return {};
+    return [n = static_cast<int>(*number)](ScriptContext& ctx) {
+      if (ctx.world().pointer_held())
+        return ctx.stop("the pointer is already pressed; release it first");
+      auto from = press_point(ctx, n);
+      if (!from) return;
+      Vec2 screen = ctx.to_screen(*from);
+      ctx.world().pointer_down(screen);
+      ctx.frames(1);
+      ctx.world().pointer_up(screen);
       ctx.frames(1);
     };
   });
@@ -149,24 +177,31 @@ void register_item_commands(ScriptCommands& c) {
     };
   });
 
-  c.add("expect box", "expect box N pressable|locked", [](ScriptArgs& a) -> ScriptStep {
+  c.add("expect box", "expect box N pressable|locked|home|away", [](ScriptArgs& a) -> ScriptStep {
     auto number = a.count("the object number", 0, 104);
-    auto state = a.text("pressable or locked");
+    auto state = a.text("pressable, locked, home or away");
     if (!a.ok()) return {};
-    if (*state != "pressable" && *state != "locked") {
-      a.error("expected pressable or locked, found " + quote(*state));
+    const std::string st = *state;
+    if (st != "pressable" && st != "locked" && st != "home" && st != "away") {
+      a.error("expected pressable, locked, home or away, found " + quote(st));
       return {};
     }
-    return [n = static_cast<int>(*number), want = *state == "pressable"](ScriptContext& ctx) {
+    return [n = static_cast<int>(*number), st](ScriptContext& ctx) {
       Node* strip = strip_of(ctx);
       if (!strip) return;
       Node* pic = picture_of(*strip, n);
-      std::string expected =
-          "the box of object " + std::to_string(n) + (want ? " pressable" : " locked");
+      std::string expected = "the box of object " + std::to_string(n) + " " + st;
       if (!pic) return ctx.fail(expected, "no box showing it");
+      if (st == "home" || st == "away") {
+        const Vec3 p = pic->local_position();
+        const bool home = std::fabs(p.x) <= kPlaceTolerance && std::fabs(p.y) <= kPlaceTolerance;
+        if (home != (st == "home"))
+          ctx.fail(expected, "its picture at " + format_point(p, true) + " in its box");
+        return;
+      }
       BoxCollider* col = pic->collider();
       const bool pressable = col && col->enabled() && pic->active_in_hierarchy();
-      if (pressable != want)
+      if (pressable != (st == "pressable"))
         ctx.fail(expected, !col        ? "its picture has no collider"
                            : pressable ? "it pressable"
                                        : "it locked");

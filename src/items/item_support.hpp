@@ -30,9 +30,10 @@ inline bool parse_number(std::string_view s, int& out) {
 inline bool name_number(const Node& node, std::size_t skip, int& out) {
   const std::string& name = node.name();
   if (name.size() > skip && parse_number(std::string_view(name).substr(skip), out)) return true;
-  node.world().log().error(node.path() + ": the name \"" + name +
-                           "\" holds no number after its first " + std::to_string(skip) +
-                           " characters");
+  node.world().log().error(
+      node.path() + ": the name \"" + name + "\" " +
+      (skip == 0 ? std::string("is not a whole number")
+                 : "holds no number after its first " + std::to_string(skip) + " characters"));
   return false;
 }
 

@@ -75,22 +75,28 @@ TEST(ItemCommands, ABoxOutOfPlaceAndAnObjectNotHeld) {
   auto out = s.run(std::string(kIntoTheRoom) + "expect strip 0,0,0,0\n");
   EXPECT_TRUE(out.passed()) << s.report.str();
   s.session->world().find("inventory/Boxes")->child(1)->set_local_position({0, -2, 0});
-  out = s.run("expect strip 0,0,0,0\ndrag-item 5 Bg1/board7\nexpect strip 0,0,0,0\n");
+  out = s.run(
+      "expect strip 0,0,0,0\nexpect box 0 away\ndrag-item 5 Bg1/board7\nexpect strip 0,0,0,0\n");
   const std::string r = s.report.str();
   EXPECT_NE(r.find("t.lodge:1: expected the box of object 0 at its place (0, -2.42) in the strip, "
                    "found it at (0, -2)"),
             std::string::npos)
       << r;
-  EXPECT_NE(r.find("t.lodge:2: error: no box of the strip shows object 5"), std::string::npos) << r;
+  EXPECT_NE(
+      r.find("t.lodge:2: expected the box of object 0 away, found its picture at (0, 0, 0) in "
+             "its box"),
+      std::string::npos)
+      << r;
+  EXPECT_NE(r.find("t.lodge:3: error: no box of the strip shows object 5"), std::string::npos) << r;
   EXPECT_TRUE(out.stopped);
 }
 
 TEST(ItemCommands, BadLinesAreReportedBeforeAnythingRuns) {
   ItemScript s;
-  Script bad =
-      parse_script("drag-item 105 Bg1/board7\nexpect strip 1,x\nexpect box 7 maybe\ndrag-item 7\n",
-                   "t.lodge", s.commands);
-  EXPECT_EQ(bad.errors.size(), 4u);
+  Script bad = parse_script(
+      "drag-item 105 Bg1/board7\nexpect strip 1,x\nexpect box 7 maybe\ndrag-item 7\ntap-item\n",
+      "t.lodge", s.commands);
+  EXPECT_EQ(bad.errors.size(), 5u);
 }
 
 }  // namespace
