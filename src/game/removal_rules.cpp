@@ -113,12 +113,23 @@ void Global::remove_from_inventory(int v) {
   const auto p = static_cast<std::size_t>(it - inv_arr.begin());
   Node* strip = Boxes.get();
   lodge::box_add* boxes = box_add.get();
-  if (!strip || !boxes || p >= strip->child_count()) {
+  // Box p of the list, not counting boxes already on their way out: a box removed earlier in
+  // this frame stays a child until the frame ends.
+  Node* box = nullptr;
+  for (std::size_t i = 0, k = 0; strip && i < strip->child_count(); ++i) {
+    Node* c = strip->child(i);
+    if (c->marked_for_destroy()) continue;
+    if (k++ == p) {
+      box = c;
+      break;
+    }
+  }
+  if (!box || !boxes) {
     world().log().error("inventory: no box " + std::to_string(p) + " in the strip for object " +
                         std::to_string(v));
     return;
   }
-  boxes->i_remove(*strip->child(p));
+  boxes->i_remove(*box);
   inv_arr.erase(it);
   SaveGame();
 }

@@ -123,6 +123,16 @@ TEST(Removal, RemovingAtOnceClosesTheGapFromBelow) {
   EXPECT_EQ(run.shown(), (std::vector<int>{0, 0, 0, 0, 5, 9}));
 }
 
+TEST(Removal, TwoRemovalsInOneFrameTakeTheRightBoxes) {
+  DataFolder data;
+  WithObjects run(data);
+  run.global().iobj_remove_fun(5);
+  run.global().iobj_remove_fun(9);  // same frame: box 5 is still a child until it ends
+  run.wait(0.4f);
+  EXPECT_EQ(run.global().inv_arr, (std::vector<int>{0, 0, 0, 0, 7}));
+  EXPECT_EQ(run.shown(), (std::vector<int>{0, 0, 0, 0, 7}));
+}
+
 TEST(Removal, AnObjectNotHeldIsAnErrorWithNoSoundOrSave) {
   DataFolder data;
   WithObjects run(data);
