@@ -1,7 +1,6 @@
 #include "app/game_commands.hpp"
 
-#include <sstream>
-
+#include "app/progress_support.hpp"
 #include "app/script_runner.hpp"
 #include "game/global.hpp"
 #include "game/save_data.hpp"
@@ -31,38 +30,6 @@ const std::vector<bool>* array_of(const SaveData& d, std::string_view name) {
   if (name == "code_arr") return &d.code_arr;
   if (name == "door_arr") return &d.door_arr;
   return nullptr;
-}
-
-std::string list_text(const std::vector<int>& v) {
-  std::string s;
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    if (i) s += ',';
-    s += std::to_string(v[i]);
-  }
-  return s.empty() ? "(empty)" : s;
-}
-
-// Reads "0,0,0,7" (or "empty") into numbers.
-std::optional<std::vector<int>> read_list(ScriptArgs& a, const char* what) {
-  auto t = a.text(what);
-  if (!t) return std::nullopt;
-  std::vector<int> out;
-  if (*t == "empty") return out;
-  std::stringstream ss(*t);
-  std::string item;
-  while (std::getline(ss, item, ',')) {
-    try {
-      std::size_t used = 0;
-      int n = std::stoi(item, &used);
-      if (used != item.size()) throw std::invalid_argument(item);
-      out.push_back(n);
-    } catch (const std::exception&) {
-      a.error(std::string("expected ") + what + " as numbers separated by commas, found " +
-              quote(*t));
-      return std::nullopt;
-    }
-  }
-  return out;
 }
 
 struct FlagArgs {
@@ -98,12 +65,6 @@ std::optional<FlagArgs> read_flag(ScriptArgs& a) {
     f.set = *v == "set";
   }
   return f;
-}
-
-Global* global_of(ScriptContext& ctx) {
-  Global* g = ctx.world().root().get<Global>();
-  if (!g) ctx.stop("the scene has no Global on its root");
-  return g;
 }
 
 void check_flag(ScriptContext& ctx, const std::vector<bool>* arr, const FlagArgs& f,
@@ -146,7 +107,7 @@ void register_game_commands(ScriptCommands& c) {
   });
 
   c.add("expect inventory", "expect inventory N,N,...|empty", [](ScriptArgs& a) -> ScriptStep {
-    auto list = read_list(a, "the inventory list");
+    auto list = read_numbers(a, "the inventory list");
     if (!list) return {};
     return [list = *list](ScriptContext& ctx) {
       Global* g = global_of(ctx);
@@ -157,14 +118,7 @@ void register_game_commands(ScriptCommands& c) {
       Node* strip = g->Boxes.get();
       if (!strip) return;
       std::vector<int> shown;
-      for (std::size_t i = 0; i < strip->child_count(); ++i) {
-        Node* box = strip->child(i);
-        if (box->marked_for_destroy()) continue;
-        int number = -1;
-        for (std::size_t k = 0; k < box->child_count(); ++k)
-          if (box->child(k)->active_self()) number = std::atoi(box->child(k)->name().c_str());
-        shown.push_back(number);
-      }
+      for (Node* box : strip_boxes(*strip)) shown.push_back(shown_by(*box));
       if (strip->active_in_hierarchy() && shown != g->inv_arr)
         ctx.fail("the strip to show " + list_text(g->inv_arr), "it showing " + list_text(shown));
     };
@@ -184,7 +138,7 @@ void register_game_commands(ScriptCommands& c) {
 
   c.add("expect saved-inventory", "expect saved-inventory N,N,...|empty",
         [](ScriptArgs& a) -> ScriptStep {
-          auto list = read_list(a, "the inventory list");
+          auto list = read_numbers(a, "the inventory list");
           if (!list) return {};
           return [list = *list](ScriptContext& ctx) {
             Global* g = global_of(ctx);

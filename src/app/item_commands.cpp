@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/progress_support.hpp"
 #include "app/script_runner.hpp"
 #include "game/global.hpp"
 
@@ -16,37 +17,14 @@ constexpr float kPitch = 1.21f;  // the strip's boxes stand this far apart
 constexpr float kPlaceTolerance = 0.01f;
 
 Node* strip_of(ScriptContext& ctx) {
-  Global* g = ctx.world().root().get<Global>();
-  if (!g) {
-    ctx.stop("the scene has no Global on its root");
-    return nullptr;
-  }
+  Global* g = global_of(ctx);
+  if (!g) return nullptr;
   if (!g->Boxes) ctx.stop("Global.Boxes names no node, so there is no inventory strip");
   return g->Boxes.get();
 }
 
-// The boxes that stay in the strip (a box removed in this frame is still a child until its end).
-std::vector<Node*> boxes_of(Node& strip) {
-  std::vector<Node*> out;
-  for (std::size_t i = 0; i < strip.child_count(); ++i)
-    if (!strip.child(i)->marked_for_destroy()) out.push_back(strip.child(i));
-  return out;
-}
-
-// The object number a box shows: its one picture that is on, or -1.
-int shown_by(const Node& box) {
-  for (std::size_t k = 0; k < box.child_count(); ++k) {
-    const Node* c = box.child(k);
-    if (!c->active_self()) continue;
-    const std::string& name = c->name();
-    if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos)
-      return std::stoi(name);
-  }
-  return -1;
-}
-
 Node* picture_of(Node& strip, int number) {
-  for (Node* box : boxes_of(strip))
+  for (Node* box : strip_boxes(strip))
     if (shown_by(*box) == number) return box->child(std::to_string(number));
   return nullptr;
 }
@@ -70,38 +48,6 @@ std::optional<Vec3> press_point(ScriptContext& ctx, int n) {
     return Vec3{(r.min_x + r.max_x) * 0.5f, (r.min_y + r.max_y) * 0.5f, 0};
   }
   return pic->position();
-}
-
-std::string list_text(const std::vector<int>& v) {
-  std::string s;
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    if (i) s += ',';
-    s += std::to_string(v[i]);
-  }
-  return s.empty() ? "(empty)" : s;
-}
-
-std::optional<std::vector<int>> read_numbers(ScriptArgs& a, const char* what) {
-  auto t = a.text(what);
-  if (!t) return std::nullopt;
-  std::vector<int> out;
-  if (*t == "empty") return out;
-  std::size_t start = 0;
-  while (start <= t->size()) {
-    std::size_t comma = t->find(',', start);
-    std::string item =
-        t->substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    if (item.empty() || item.size() > 9 ||
-        item.find_first_not_of("0123456789") != std::string::npos) {
-      a.error(std::string("expected ") + what + " as numbers separated by commas, found " +
-              quote(*t));
-      return std::nullopt;
-    }
-    out.push_back(std::stoi(item));
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  return out;
 }
 
 }  // namespace
@@ -156,7 +102,7 @@ void register_item_commands(ScriptCommands& c) {
     return [list = *list](ScriptContext& ctx) {
       Node* strip = strip_of(ctx);
       if (!strip) return;
-      std::vector<Node*> boxes = boxes_of(*strip);
+      std::vector<Node*> boxes = strip_boxes(*strip);
       std::vector<int> shown;
       for (Node* b : boxes) shown.push_back(shown_by(*b));
       if (shown != list) {
