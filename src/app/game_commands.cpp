@@ -12,23 +12,16 @@ namespace {
 const char* const kArrays[] = {"hit_arr",  "obj_arr",  "obj_eff_arr1",
                                "seen_arr", "code_arr", "door_arr"};
 
-const std::vector<bool>* array_of(const Global& g, std::string_view name) {
-  if (name == "hit_arr") return &g.hit_arr;
-  if (name == "obj_arr") return &g.obj_arr;
-  if (name == "obj_eff_arr1") return &g.obj_eff_arr1;
-  if (name == "seen_arr") return &g.seen_arr;
-  if (name == "code_arr") return &g.code_arr;
-  if (name == "door_arr") return &g.door_arr;
-  return nullptr;
-}
-
-const std::vector<bool>* array_of(const SaveData& d, std::string_view name) {
-  if (name == "hit_arr") return &d.hit_arr;
-  if (name == "obj_arr") return &d.obj_arr;
-  if (name == "obj_eff_arr1") return &d.obj_eff_arr1;
-  if (name == "seen_arr") return &d.seen_arr;
-  if (name == "code_arr") return &d.code_arr;
-  if (name == "door_arr") return &d.door_arr;
+// The flag array of that name, in the live controller or in a save read from disk: both name
+// their arrays alike.
+template <class State>
+const std::vector<bool>* array_of(const State& st, std::string_view name) {
+  if (name == "hit_arr") return &st.hit_arr;
+  if (name == "obj_arr") return &st.obj_arr;
+  if (name == "obj_eff_arr1") return &st.obj_eff_arr1;
+  if (name == "seen_arr") return &st.seen_arr;
+  if (name == "code_arr") return &st.code_arr;
+  if (name == "door_arr") return &st.door_arr;
   return nullptr;
 }
 

@@ -152,6 +152,10 @@ class Global : public Behaviour {
   void play_web_ad();
   void skip_adfun();
 
+  // The last step of both end sequences: the room, the strip and the banner go, and the
+  // build's completion screen shows with the input gate open.
+  void show_completion_screen();
+
   // --- lookups shared by the game ---
   // A node under `Canvas` by path, or null.
   Node* canvas_find(std::string_view path) const;

@@ -237,6 +237,16 @@ void Global::Stop_Sound(const std::string& snd_name) {
   if (auto* table = world().find_behaviour<AudioManager>()) table->Stop_Sound(snd_name);
 }
 
+void Global::show_completion_screen() {
+  for (const std::string& path : {std::string("Box"), std::string("complete"),
+                                  std::string("inventory"), "Bg" + std::to_string(current_bg)})
+    if (Node* n = root_find(path)) n->set_active(false);
+  // The completion screens' own behaviours take over once shown.
+  if (Node* screen = root_find(build() == BuildKind::phone ? "AndroidComplete" : "GameComplete"))
+    screen->set_active(true);
+  mouse_enabled = true;
+}
+
 bool Global::condition_check(int val1, int val2) {
   if (val2 <= 0) return true;
   if (!flag_in_range(val1, "hit number") || !flag_in_range(val1 + val2 - 1, "hit number"))

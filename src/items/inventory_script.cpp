@@ -389,14 +389,7 @@ void Inventory_Script::game_complete_fun() {
 }
 
 void Inventory_Script::congrts_page() {
-  Global* g = global();
-  if (!g) return;
-  for (const std::string& path : {std::string("Box"), std::string("complete"),
-                                  std::string("inventory"), "Bg" + std::to_string(g->current_bg)})
-    set_shown(g->root_find(path), false);
-  set_shown(g->root_find(g->build() == BuildKind::phone ? "AndroidComplete" : "GameComplete"),
-            true);
-  g->mouse_enabled = true;
+  if (Global* g = global()) g->show_completion_screen();
 }
 
 }  // namespace lodge

@@ -205,16 +205,7 @@ void Zoom_Touch::game_complete_fun() {
 }
 
 void Zoom_Touch::congrts_page() {
-  Global* g = global();
-  if (!g) return;
-  for (const std::string& path : {std::string("Box"), std::string("complete"),
-                                  std::string("inventory"), "Bg" + std::to_string(g->current_bg)})
-    if (Node* n = g->root_find(path)) n->set_active(false);
-  // The completion screens' own behaviours take over once shown.
-  if (Node* screen =
-          g->root_find(g->build() == BuildKind::phone ? "AndroidComplete" : "GameComplete"))
-    screen->set_active(true);
-  g->mouse_enabled = true;
+  if (Global* g = global()) g->show_completion_screen();
 }
 
 }  // namespace lodge
