@@ -9,6 +9,7 @@
 
 #include "app/behaviours.hpp"
 #include "app/headless_session.hpp"
+#include "app/play.hpp"
 #include "app/script_commands.hpp"
 #include "app/script_runner.hpp"
 #include "engine/scene_loader.hpp"
@@ -211,6 +212,17 @@ int lodge_main(int argc, const char* const* argv, std::ostream& out, std::ostrea
   write_cmd->add_option("JSON", write_json, "The JSON file")->required();
   write_cmd->add_option("FILE", write_file, "The save file to write")->required();
 
+  PlayOptions play;
+  CLI::App* play_cmd = app.add_subcommand("play", "Play a scene in a window, with sound");
+  play_cmd->add_option("--scene", play.scene,
+                       "Scene folder (default: content/hollow_lodge, or content/demo until the "
+                       "game is there)");
+  play_cmd->add_option("--build", play.build, "Which build to play as: phone, web or other")
+      ->transform(CLI::CheckedTransformer(builds, CLI::ignore_case));
+  play_cmd->add_option("--data-dir", play.data_dir,
+                       "Folder for saved data (default: the player's data folder for the game)");
+  play_cmd->add_option("--frames", play.frames, "Quit after this many frames (for measuring)");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -223,6 +235,7 @@ int lodge_main(int argc, const char* const* argv, std::ostream& out, std::ostrea
   BehaviourRegistry registry;
   register_behaviours(registry);
   if (*check_cmd) return check_scene(check_dir, registry, out, err);
+  if (*play_cmd) return play_scene(play, registry, out, err);
   ScriptCommands commands;
   register_script_commands(commands);
   return run_scene_script(run, registry, commands, out, err);

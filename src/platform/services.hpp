@@ -9,6 +9,8 @@ class Log;
 class Storage;
 class Audio;
 class UrlOpener;
+class Http;
+class Screenshots;
 
 // The outside world as the game sees it. A backend fills what it offers; a missing service is
 // null and the game goes on without it.
@@ -17,6 +19,8 @@ struct Services {
   Storage* storage = nullptr;
   Audio* audio = nullptr;
   UrlOpener* opener = nullptr;
+  Http* http = nullptr;
+  Screenshots* screenshots = nullptr;
   BuildKind build = BuildKind::other;
 };
 

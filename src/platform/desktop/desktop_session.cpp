@@ -1,0 +1,235 @@
+#include "platform/desktop/desktop_session.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+
+#include "platform/desktop/offscreen.hpp"
+#include "platform/headless/memory_log.hpp"
+
+namespace lodge {
+
+namespace fs = std::filesystem;
+
+void StreamLog::write(LogLevel level, std::string_view line) {
+  *out_ << '[' << level_name(level) << "] " << line << '\n';
+}
+
+std::optional<std::string> no_display_reason() {
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  // A driver chosen on purpose (dummy, offscreen, kmsdrm) is the player's call.
+  if (set("SDL_VIDEODRIVER") || set("DISPLAY") || set("WAYLAND_DISPLAY")) return std::nullopt;
+  return std::string("no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
+}
+
+fs::path user_data_dir(const std::string& game) {
+  char* p = SDL_GetPrefPath("HollowLodge", game.c_str());
+  if (!p) return {};
+  fs::path dir(p);
+  SDL_free(p);
+  return dir;
+}
+
+DesktopSession::DesktopSession(const BehaviourRegistry& registry, const Options& options)
+    : console_(options.log ? nullptr : std::make_unique<StreamLog>(std::cerr)),
+      log_(options.log ? options.log : console_.get()),
+      storage_(options.data_dir),
+      capture_(pictures_),
+      registry_(&registry),
+      options_(options) {
+  audio_ = std::make_unique<MixerAudio>(*log_);
+  http_ = std::make_unique<CurlHttp>(pictures_);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    error_ = std::string("cannot start SDL video: ") + SDL_GetError();
+  else
+    video_ = true;
+  world_ = std::make_unique<World>(*log_, *registry_, options_.seed);
+}
+
+DesktopSession::~DesktopSession() {
+  world_.reset();
+  renderer_.reset();
+  if (sdl_renderer_) SDL_DestroyRenderer(sdl_renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+SceneLoadResult DesktopSession::load(const fs::path& scene) {
+  std::error_code ec;
+  fs::path file = fs::is_directory(scene, ec) ? scene / "scene.json" : scene;
+  audio_->set_folder(file.parent_path());
+  world_.reset();
+  world_ = std::make_unique<World>(*log_, *registry_, options_.seed);
+  Services s;
+  s.storage = &storage_;
+  s.audio = audio_.get();
+  s.opener = &opener_;
+  s.http = http_.get();
+  s.screenshots = &capture_;
+  s.build = options_.build;
+  world_->set_services(s);
+  SceneLoadResult r = load_scene(*world_, scene);
+  if (r.ok() && !window_ && !open_window()) r.problems.push_back({file.string(), "", "", error_});
+  return r;
+}
+
+bool DesktopSession::open_window() {
+  if (!video_) return false;
+  const Camera& cam = world_->camera();
+  // The reference size, made smaller when the screen cannot hold it whole.
+  int w = std::max(cam.width, 1), h = std::max(cam.height, 1);
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    float s = std::min({1.0f, 0.9f * usable.w / w, 0.9f * usable.h / h});
+    w = std::max(1, static_cast<int>(w * s));
+    h = std::max(1, static_cast<int>(h * s));
+  }
+  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) {
+    error_ = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  Uint32 flags = SDL_RENDERER_ACCELERATED | (options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+  sdl_renderer_ = SDL_CreateRenderer(window_, -1, flags);
+  if (!sdl_renderer_) sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!sdl_renderer_) {
+    error_ = std::string("cannot draw in the window: ") + SDL_GetError();
+    return false;
+  }
+  renderer_ = std::make_unique<Renderer>(sdl_renderer_, &pictures_, log_);
+  SDL_RendererInfo info;
+  SDL_DisplayMode mode;
+  if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
+    refresh_seconds_ = 1.0 / mode.refresh_rate;
+  pace_ =
+      !(SDL_GetRendererInfo(sdl_renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC));
+  return true;
+}
+
+Letterbox DesktopSession::letterbox() const {
+  return renderer_->letterbox(*world_);
+}
+
+Vec2 DesktopSession::to_reference(float window_x, float window_y) const {
+  // Window points and output pixels differ on high-density screens.
+  int ww = 1, wh = 1, ow = 1, oh = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GetRendererOutputSize(sdl_renderer_, &ow, &oh);
+  Vec2 out{window_x * ow / std::max(ww, 1), window_y * oh / std::max(wh, 1)};
+  return letterbox().to_reference(out);
+}
+
+bool DesktopSession::fullscreen() const {
+  return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+                        SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void DesktopSession::toggle_fullscreen() {
+  if (window_) SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+bool DesktopSession::handle(const SDL_Event& e) {
+  World& w = *world_;
+  switch (e.type) {
+    case SDL_QUIT:
+      quit_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+      break;
+    case SDL_KEYDOWN:
+      if (e.key.repeat) break;
+      if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
+        w.press_back();
+      else if (e.key.keysym.sym == SDLK_F11 ||
+               ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+                (e.key.keysym.mod & KMOD_ALT)))
+        toggle_fullscreen();
+      break;
+    // Touches also arrive as mouse events from SDL; those are skipped so one finger is
+    // one pointer.
+    case SDL_MOUSEMOTION:
+      if (e.motion.which != SDL_TOUCH_MOUSEID)
+        w.pointer_move(
+            to_reference(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+        Vec2 p = to_reference(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+        e.type == SDL_MOUSEBUTTONDOWN ? w.pointer_down(p) : w.pointer_up(p);
+      }
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      if (e.type == SDL_FINGERDOWN && finger_ < 0) finger_ = e.tfinger.fingerId;
+      if (e.tfinger.fingerId != finger_) break;
+      int ww = 1, wh = 1;
+      SDL_GetWindowSize(window_, &ww, &wh);
+      Vec2 p = to_reference(e.tfinger.x * ww, e.tfinger.y * wh);
+      if (e.type == SDL_FINGERDOWN) w.pointer_down(p);
+      if (e.type == SDL_FINGERMOTION) w.pointer_move(p);
+      if (e.type == SDL_FINGERUP) w.pointer_up(p), finger_ = -1;
+      break;
+    }
+    default:
+      break;
+  }
+  return !quit_;
+}
+
+bool DesktopSession::frame(float dt, Image* readback) {
+  if (!renderer_) return false;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handle(e);
+  http_->deliver();
+  world_->step(dt);
+  // The game's own pointer picture replaces the system's while it is set.
+  bool want_system = world_->cursor_picture() == nullptr;
+  if (want_system != cursor_shown_) {
+    SDL_ShowCursor(want_system ? SDL_ENABLE : SDL_DISABLE);
+    cursor_shown_ = want_system;
+  }
+  renderer_->draw(*world_, {});
+  capture_.take(sdl_renderer_);
+  // Read before presenting: afterwards the back buffer's content is undefined.
+  if (readback)
+    if (auto img = read_pixels(sdl_renderer_)) *readback = std::move(*img);
+  SDL_RenderPresent(sdl_renderer_);
+  return !quit_;
+}
+
+std::uint64_t DesktopSession::run(std::uint64_t max_frames) {
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  Uint64 last = SDL_GetPerformanceCounter();
+  float dt = World::kFrameSeconds;
+  std::uint64_t n = 0;
+  while (frame(dt)) {
+    ++n;
+    if (max_frames && n >= max_frames) break;
+    Uint64 now = SDL_GetPerformanceCounter();
+    double spent = (now - last) / freq;
+    // Without vsync, or with a vsync that is granted but not kept (software renderers,
+    // virtual displays: frames come back far sooner than the display refreshes), the loop
+    // waits out the refresh period itself instead of spinning a core.
+    if (!pace_) fast_frames_ = spent < refresh_seconds_ * 0.5 ? fast_frames_ + 1 : 0;
+    if (fast_frames_ >= 10) pace_ = true;
+    if (pace_ && spent < refresh_seconds_) {
+      SDL_Delay(static_cast<Uint32>((refresh_seconds_ - spent) * 1000));
+      now = SDL_GetPerformanceCounter();
+      spent = (now - last) / freq;
+    }
+    last = now;
+    // A stall (a dragged window, a slow disk) must not make every tween jump to its end.
+    dt = static_cast<float>(std::min(spent, 0.1));
+  }
+  return n;
+}
+
+}  // namespace lodge

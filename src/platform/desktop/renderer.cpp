@@ -1,0 +1,486 @@
+#include "platform/desktop/renderer.hpp"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/world.hpp"
+
+namespace lodge {
+
+namespace fs = std::filesystem;
+
+Letterbox Letterbox::fit(int ref_w, int ref_h, int out_w, int out_h) {
+  Letterbox b;
+  b.ref_w = std::max(ref_w, 1);
+  b.ref_h = std::max(ref_h, 1);
+  b.scale = std::min(static_cast<float>(out_w) / b.ref_w, static_cast<float>(out_h) / b.ref_h);
+  if (!(b.scale > 0)) b.scale = 1;
+  b.x = (out_w - b.ref_w * b.scale) * 0.5f;
+  b.y = (out_h - b.ref_h * b.scale) * 0.5f;
+  return b;
+}
+
+SDL_Rect Letterbox::view() const {
+  int x0 = static_cast<int>(std::lround(x)), y0 = static_cast<int>(std::lround(y));
+  int x1 = static_cast<int>(std::lround(x + ref_w * scale));
+  int y1 = static_cast<int>(std::lround(y + ref_h * scale));
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+fs::path default_font_file() {
+  // Debian's fonts-dejavu-core puts it here; other systems keep it in one of the others.
+  static constexpr const char* candidates[] = {
+      "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+      "/usr/share/fonts/dejavu/DejaVuSans.ttf",
+      "/usr/share/fonts/TTF/DejaVuSans.ttf",
+  };
+  std::error_code ec;
+  for (const char* c : candidates)
+    if (fs::is_regular_file(c, ec)) return c;
+  return candidates[0];
+}
+
+namespace {
+
+Uint8 channel(float v) {
+  return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+// True when every pixel is fully opaque: such pictures (room backgrounds) are copied rather
+// than blended, which the software renderer does several times faster.
+bool opaque(SDL_Surface* s) {
+  if (!s->format->Amask) return true;
+  if (s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s)) return false;
+  for (int y = 0; y < s->h; ++y) {
+    auto* row =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if ((row[x] & s->format->Amask) != s->format->Amask) return false;
+  }
+  return true;
+}
+
+SDL_Texture* texture_from(SDL_Renderer* r, SDL_Surface* s, bool* is_opaque = nullptr) {
+  SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+  if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  if (is_opaque) *is_opaque = opaque(s);
+  return t;
+}
+
+bool intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
+  return SDL_IntersectRect(&a, &b, &out) == SDL_TRUE;
+}
+
+}  // namespace
+
+Renderer::Renderer(SDL_Renderer* renderer, const PictureStore* store, Log* log)
+    : renderer_(renderer), store_(store), log_(log) {
+  TTF_Init();
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
+  if (s) {
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 255));
+    white_ = {texture_from(renderer_, s), 1, 1};
+    SDL_FreeSurface(s);
+  }
+}
+
+Renderer::~Renderer() {
+  auto drop = [](Texture& t) {
+    if (t.texture) SDL_DestroyTexture(t.texture);
+  };
+  drop(white_);
+  for (auto& [k, t] : files_) drop(t);
+  for (auto& [k, t] : stored_) drop(t);
+  for (auto& [k, t] : texts_) drop(t.texture);
+  for (auto& [k, f] : fonts_)
+    if (f.font) TTF_CloseFont(f.font);
+  TTF_Quit();
+}
+
+Letterbox Renderer::letterbox(const World& world) const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return Letterbox::fit(world.camera().width, world.camera().height, w, h);
+}
+
+const Renderer::Texture* Renderer::file_texture(const fs::path& file) {
+  std::string key = file.string();
+  auto it = files_.find(key);
+  if (it != files_.end()) return it->second.texture ? &it->second : nullptr;
+  Texture t;
+  if (SDL_Surface* s = IMG_Load(key.c_str())) {
+    t.texture = texture_from(renderer_, s, &t.opaque);
+    t.width = s->w;
+    t.height = s->h;
+    SDL_FreeSurface(s);
+  }
+  if (!t.texture && log_) log_->error("cannot draw picture file " + key + ": " + SDL_GetError());
+  return (files_[key] = t).texture ? &files_[key] : nullptr;
+}
+
+const Renderer::Texture* Renderer::picture_texture(const World& world, const Picture* picture) {
+  PictureSlot& slot = pictures_[picture];
+  if (store_) {
+    if (const PictureStore::Entry* e = store_->find(picture)) {
+      if (slot.store_id == e->id && slot.texture) return slot.texture;
+      auto it = stored_.find(e->id);
+      if (it == stored_.end()) {
+        Texture t;
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<std::uint8_t*>(e->image.rgba.data()), e->image.width, e->image.height, 32,
+            e->image.width * 4, SDL_PIXELFORMAT_RGBA32);
+        if (s) {
+          t.texture = texture_from(renderer_, s, &t.opaque);
+          t.width = e->image.width;
+          t.height = e->image.height;
+          SDL_FreeSurface(s);
+        }
+        it = stored_.emplace(e->id, t).first;
+      }
+      slot = {{}, {}, e->id, it->second.texture ? &it->second : &white_};
+      return slot.texture;
+    }
+  }
+  if (slot.texture && slot.store_id == 0 && slot.file == picture->file &&
+      slot.dir == world.scene_dir)
+    return slot.texture;
+  const Texture* t = &white_;
+  if (!picture->file.empty()) {
+    const Texture* f = file_texture(fs::path(world.scene_dir) / picture->file);
+    if (f) t = f;
+  }
+  slot = {world.scene_dir, picture->file, 0, t};
+  return t;
+}
+
+Renderer::FontSlot* Renderer::font(const std::string& file, int point_size) {
+  std::string key = file + "@" + std::to_string(point_size);
+  auto it = fonts_.find(key);
+  if (it != fonts_.end()) return it->second.font ? &it->second : nullptr;
+  // Sizes follow the window, so a player resizing it would otherwise gather fonts without end.
+  if (fonts_.size() > 48) {
+    for (auto& [k, t] : texts_)
+      if (t.texture.texture) SDL_DestroyTexture(t.texture.texture);
+    texts_.clear();
+    for (auto& [k, f] : fonts_)
+      if (f.font) TTF_CloseFont(f.font);
+    fonts_.clear();
+  }
+  FontSlot slot;
+  slot.font = TTF_OpenFont(file.c_str(), point_size);
+  if (slot.font) {
+    slot.line_ratio = static_cast<float>(TTF_FontLineSkip(slot.font)) / point_size;
+  } else if (log_) {
+    log_->error("cannot open font " + file + ": " + TTF_GetError());
+  }
+  return (fonts_[key] = slot).font ? &fonts_[key] : nullptr;
+}
+
+Renderer::TextSlot* Renderer::text_texture(const World& world, const TextField& text,
+                                           float pixel_height) {
+  std::string file = text.font && !text.font->file.empty()
+                         ? (fs::path(world.scene_dir) / text.font->file).string()
+                         : default_font_file().string();
+  // The font's line height, not its point size, is what the scene's size gives; the ratio of
+  // the two is the font's own, measured once at a large size.
+  FontSlot* probe = font(file, 64);
+  if (!probe) return nullptr;
+  int point = std::clamp(static_cast<int>(std::lround(pixel_height / probe->line_ratio)), 1, 400);
+  int align = text.align == TextField::Align::left    ? TTF_WRAPPED_ALIGN_LEFT
+              : text.align == TextField::Align::right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                      : TTF_WRAPPED_ALIGN_CENTER;
+  TextSlot& slot = texts_[&text];
+  slot.used = frame_;
+  if (slot.texture.texture && slot.text == text.text && slot.font == file &&
+      slot.point_size == point && slot.align == align)
+    return &slot;
+  FontSlot* f = font(file, point);
+  if (!f) return nullptr;
+  if (slot.texture.texture) SDL_DestroyTexture(slot.texture.texture);
+  slot.texture = {};
+  slot.text = text.text;
+  slot.font = file;
+  slot.point_size = point;
+  slot.align = align;
+  slot.line_pixels = static_cast<float>(std::max(TTF_FontLineSkip(f->font), 1));
+  TTF_SetFontWrappedAlign(f->font, align);
+  // Drawn white once; the field's colour is applied when it is drawn, so a fade costs nothing.
+  if (SDL_Surface* s =
+          TTF_RenderUTF8_Blended_Wrapped(f->font, text.text.c_str(), {255, 255, 255, 255}, 0)) {
+    slot.texture = {texture_from(renderer_, s), s->w, s->h};
+    SDL_FreeSurface(s);
+  }
+  return slot.texture.texture ? &slot : nullptr;
+}
+
+void Renderer::set_clip(const SDL_Rect* rect) {
+  if (rect == clip_ || (rect && clip_ && SDL_RectEquals(rect, &clip_rect_))) return;
+  SDL_RenderSetClipRect(renderer_, rect);
+  clip_ = rect ? &clip_rect_ : nullptr;
+  if (rect) clip_rect_ = *rect;
+}
+
+bool Renderer::crop(const Texture& tex, int flip, SDL_FRect& dst, SDL_Rect& src) const {
+  // A picture blown up far past the view (a cover scaled up to hide everything) would make
+  // the software renderer scale all of it, off-screen too, into a temporary picture of
+  // hundreds of megabytes. Only the source pixels that reach the clip are copied instead,
+  // whole, so the sampling stays the same.
+  float x0 = std::max(dst.x, static_cast<float>(clip_rect_.x));
+  float y0 = std::max(dst.y, static_cast<float>(clip_rect_.y));
+  float x1 = std::min(dst.x + dst.w, static_cast<float>(clip_rect_.x + clip_rect_.w));
+  float y1 = std::min(dst.y + dst.h, static_cast<float>(clip_rect_.y + clip_rect_.h));
+  if (x1 <= x0 || y1 <= y0) return false;
+  float px = dst.w / tex.width, py = dst.h / tex.height;  // output pixels per source pixel
+  int sx0 = std::clamp(static_cast<int>(std::floor((x0 - dst.x) / px)), 0, tex.width - 1);
+  int sx1 = std::clamp(static_cast<int>(std::ceil((x1 - dst.x) / px)), sx0 + 1, tex.width);
+  int sy0 = std::clamp(static_cast<int>(std::floor((y0 - dst.y) / py)), 0, tex.height - 1);
+  int sy1 = std::clamp(static_cast<int>(std::ceil((y1 - dst.y) / py)), sy0 + 1, tex.height);
+  // Columns counted from the output's left are the source's from its right when mirrored.
+  src.x = flip & SDL_FLIP_HORIZONTAL ? tex.width - sx1 : sx0;
+  src.y = flip & SDL_FLIP_VERTICAL ? tex.height - sy1 : sy0;
+  src.w = sx1 - sx0;
+  src.h = sy1 - sy0;
+  dst = {dst.x + sx0 * px, dst.y + sy0 * py, src.w * px, src.h * py};
+  return true;
+}
+
+void Renderer::draw_quad(const Texture& tex, const Affine& m, Vec2 lo, Vec2 hi, const View& view,
+                         Color tint) {
+  SDL_Color c{channel(tint.r), channel(tint.g), channel(tint.b), channel(tint.a)};
+  if (c.a == 0) return;
+  Vec2 p00 = view.map(m.apply(Vec3(lo.x, lo.y)).xy());
+  Vec2 p10 = view.map(m.apply(Vec3(hi.x, lo.y)).xy());
+  Vec2 p01 = view.map(m.apply(Vec3(lo.x, hi.y)).xy());
+  Vec2 p11 = view.map(m.apply(Vec3(hi.x, hi.y)).xy());
+  if (m.b == 0 && m.c == 0) {
+    // Unturned: a plain copy, which the software renderer does fastest. Mirrors flip it.
+    if (m.a == 0 || m.d == 0) return;
+    SDL_FRect dst{std::min(p00.x, p11.x), std::min(p00.y, p11.y), std::fabs(p11.x - p00.x),
+                  std::fabs(p11.y - p00.y)};
+    // Whole pixels: a picture shown at its own size then takes the software renderer's plain
+    // copy rather than its much slower scaling one, and stays sharp on any renderer.
+    auto snap = [](float v) {
+      float r = std::round(v);
+      return std::fabs(v - r) < 0.01f ? r : v;
+    };
+    dst = {std::round(dst.x), std::round(dst.y), snap(dst.w), snap(dst.h)};
+    int flip = (m.a < 0 ? SDL_FLIP_HORIZONTAL : 0) | (m.d < 0 ? SDL_FLIP_VERTICAL : 0);
+    SDL_Rect src{0, 0, tex.width, tex.height};
+    if (clip_ && dst.w * dst.h > 4.0f * clip_rect_.w * clip_rect_.h)
+      if (!crop(tex, flip, dst, src)) return;
+    SDL_SetTextureColorMod(tex.texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(tex.texture, c.a);
+    SDL_SetTextureBlendMode(tex.texture,
+                            tex.opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    if (flip)
+      SDL_RenderCopyExF(renderer_, tex.texture, &src, &dst, 0, nullptr,
+                        static_cast<SDL_RendererFlip>(flip));
+    else
+      SDL_RenderCopyF(renderer_, tex.texture, &src, &dst);
+    return;
+  }
+  if (std::fabs(m.determinant()) < 1e-9f) return;  // edge-on: nothing to see
+  float scale = std::hypot(m.a, m.b);
+  if (std::fabs(m.a - m.d) < 1e-4f * scale && std::fabs(m.b + m.c) < 1e-4f * scale) {
+    // Turned about z only, at an even scale: a rotated copy, which the software renderer
+    // does many times faster than triangles. The output's y points down, so the turn runs
+    // the other way.
+    Vec2 centre{(p00.x + p11.x) * 0.5f, (p00.y + p11.y) * 0.5f};
+    float w = std::hypot(p10.x - p00.x, p10.y - p00.y),
+          h = std::hypot(p01.x - p00.x, p01.y - p00.y);
+    SDL_FRect dst{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
+    double angle = -std::atan2(m.b, m.a) * 180.0 / 3.14159265358979323846;
+    SDL_SetTextureColorMod(tex.texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(tex.texture, c.a);
+    SDL_SetTextureBlendMode(tex.texture, SDL_BLENDMODE_BLEND);
+    SDL_RenderCopyExF(renderer_, tex.texture, nullptr, &dst, angle, nullptr, SDL_FLIP_NONE);
+    return;
+  }
+  // Squashed or sheared: two textured triangles carry any affine map. The tint rides on the
+  // vertices, so the texture's own modulation is reset.
+  SDL_SetTextureColorMod(tex.texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(tex.texture, 255);
+  SDL_SetTextureBlendMode(tex.texture, SDL_BLENDMODE_BLEND);  // the edges are blended
+  // Pictures have their first row at the top, which is the high y of the node's space.
+  SDL_Vertex v[4] = {{{p01.x, p01.y}, c, {0, 0}},
+                     {{p11.x, p11.y}, c, {1, 0}},
+                     {{p10.x, p10.y}, c, {1, 1}},
+                     {{p00.x, p00.y}, c, {0, 1}}};
+  static constexpr int kIndices[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(renderer_, tex.texture, v, 4, kIndices, 6);
+}
+
+void Renderer::draw_sprite(const World& world, Node& node, const View& view) {
+  const Sprite& s = *node.sprite();
+  const Texture* tex = picture_texture(world, s.picture);
+  if (!tex) return;
+  tex->used = frame_;
+  Vec2 size = s.picture->world_size();
+  Vec2 lo{-s.picture->pivot.x * size.x, -s.picture->pivot.y * size.y};
+  draw_quad(*tex, node.world_matrix(), lo, {lo.x + size.x, lo.y + size.y}, view, s.color);
+  ++stats_.sprites;
+}
+
+void Renderer::draw_text(const World& world, Node& node, const View& view) {
+  const TextField& t = *node.text();
+  const Affine& m = node.world_matrix();
+  // The size the text shows at on the output, so it is drawn sharp rather than stretched.
+  float up = std::hypot(m.c, m.d);
+  float pixels = t.size * up / view.units_per_pixel * view.box.scale;
+  if (!(pixels >= 1) || pixels > 4000) return;
+  TextSlot* slot = text_texture(world, t, pixels);
+  if (!slot) return;
+  float unit = t.size / slot->line_pixels;  // node units per texture pixel
+  float w = slot->texture.width * unit, h = slot->texture.height * unit;
+  float left = t.align == TextField::Align::left    ? 0
+               : t.align == TextField::Align::right ? -w
+                                                    : -w * 0.5f;
+  draw_quad(slot->texture, m, {left, -h * 0.5f}, {left + w, h * 0.5f}, view, t.color);
+  ++stats_.texts;
+}
+
+void Renderer::draw_particles(Node& node, const View& view) {
+  const ParticleEffect& fx = *node.particles();
+  const Texture* tex = &white_;
+  if (fx.picture)
+    if (const Texture* t = picture_texture(node.world(), fx.picture)) tex = t;
+  tex->used = frame_;
+  for (const auto& p : fx.particles()) {
+    // A particle fades out over its life, so bursts end softly instead of blinking out.
+    Color c = fx.color;
+    if (p.lifetime > 0) c.a *= std::clamp(1 - p.age / p.lifetime, 0.0f, 1.0f);
+    float half = p.size * 0.5f;
+    Affine at{1, 0, 0, 1, p.position.x, p.position.y, 0};
+    draw_quad(*tex, at, {-half, -half}, {half, half}, view, c);
+    ++stats_.particles;
+  }
+}
+
+SDL_Rect Renderer::mask_rect(const World& world, Node& node, const View& view) {
+  const SpriteMask& mk = *node.mask();
+  if (!mk.picture) return {0, 0, 0, 0};
+  (void)world;
+  Vec2 size = mk.picture->world_size();
+  Vec2 lo{-mk.picture->pivot.x * size.x, -mk.picture->pivot.y * size.y};
+  const Affine& m = node.world_matrix();
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (Vec2 corner : {lo, Vec2{lo.x + size.x, lo.y}, Vec2{lo.x, lo.y + size.y},
+                      Vec2{lo.x + size.x, lo.y + size.y}}) {
+    Vec2 p = view.map(m.apply(Vec3(corner.x, corner.y)).xy());
+    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  }
+  SDL_Rect r{static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)), 0, 0};
+  r.w = static_cast<int>(std::lround(x1)) - r.x;
+  r.h = static_cast<int>(std::lround(y1)) - r.y;
+  SDL_Rect out{0, 0, 0, 0};
+  intersect(r, view.rect, out);
+  return out;
+}
+
+void Renderer::collect(Node& node, std::uint32_t& seq, const View& view) {
+  if (!node.active_in_hierarchy()) return;
+  const Affine& m = node.world_matrix();
+  if (Sprite* s = node.sprite(); s && s->enabled && s->picture && s->color.a > 0)
+    items_.push_back({s->sorting_order, m.tz, seq++, Item::sprite, &node});
+  if (TextField* t = node.text(); t && t->enabled && !t->text.empty() && t->color.a > 0)
+    items_.push_back({t->sorting_order, m.tz, seq++, Item::text, &node});
+  if (ParticleEffect* p = node.particles(); p && !p->particles().empty())
+    items_.push_back({p->sorting_order, m.tz, seq++, Item::particles, &node});
+  if (SpriteMask* mk = node.mask(); mk && mk->enabled)
+    masks_.push_back({mk->back_order, mk->front_order, mask_rect(node.world(), node, view)});
+  for (std::size_t i = 0; i < node.child_count(); ++i) collect(*node.child(i), seq, view);
+}
+
+void Renderer::draw_cursor(const World& world, const View& view) {
+  const Picture* pic = world.cursor_picture();
+  if (!pic) return;
+  const Texture* tex = picture_texture(world, pic);
+  if (!tex) return;
+  tex->used = frame_;
+  Vec2 at = view.box.to_output(world.pointer_screen());
+  Vec2 hot = world.cursor_hotspot();
+  float s = view.box.scale;
+  SDL_FRect dst{at.x - hot.x * s, at.y - hot.y * s, pic->width * s, pic->height * s};
+  SDL_SetTextureColorMod(tex->texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(tex->texture, 255);
+  SDL_SetTextureBlendMode(tex->texture, SDL_BLENDMODE_BLEND);
+  SDL_RenderCopyF(renderer_, tex->texture, nullptr, &dst);
+}
+
+void Renderer::draw(World& world, const Options& options) {
+  ++frame_;
+  stats_ = {};
+  View view;
+  view.box = letterbox(world);
+  view.units_per_pixel = world.camera().units_per_pixel();
+  view.camera = world.camera().position;
+  view.rect = view.box.view();
+
+  set_clip(nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+
+  items_.clear();
+  masks_.clear();
+  std::uint32_t seq = 0;
+  collect(world.root(), seq, view);
+  std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+    if (a.order != b.order) return a.order < b.order;
+    if (a.z != b.z) return a.z > b.z;
+    return a.seq < b.seq;
+  });
+
+  for (const Item& it : items_) {
+    // A sprite in a mask's range shows only inside the first such mask; the mask's picture
+    // is taken as its on-screen box.
+    SDL_Rect clip = view.rect;
+    if (it.kind == Item::sprite)
+      for (const Mask& mk : masks_)
+        if (it.order > mk.back && it.order <= mk.front) {
+          if (!intersect(mk.clip, view.rect, clip)) clip = {0, 0, 0, 0};
+          ++stats_.masked;
+          break;
+        }
+    if (clip.w <= 0 || clip.h <= 0) continue;
+    set_clip(&clip);
+    switch (it.kind) {
+      case Item::sprite:
+        draw_sprite(world, *it.node, view);
+        break;
+      case Item::text:
+        draw_text(world, *it.node, view);
+        break;
+      case Item::particles:
+        draw_particles(*it.node, view);
+        break;
+    }
+  }
+  if (options.cursor) {
+    set_clip(&view.rect);
+    draw_cursor(world, view);
+  }
+  set_clip(nullptr);
+
+  // Texts of fields that are gone or hidden, and captures nobody holds, free their textures.
+  for (auto it = texts_.begin(); it != texts_.end();)
+    if (it->second.used + 2 < frame_) {
+      if (it->second.texture.texture) SDL_DestroyTexture(it->second.texture.texture);
+      it = texts_.erase(it);
+    } else {
+      ++it;
+    }
+  for (auto it = stored_.begin(); it != stored_.end();) {
+    if (it->second.used + 2 < frame_) {
+      for (auto p = pictures_.begin(); p != pictures_.end();)
+        p = p->second.texture == &it->second ? pictures_.erase(p) : std::next(p);
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      it = stored_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace lodge

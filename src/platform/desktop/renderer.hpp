@@ -1,0 +1,146 @@
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/math.hpp"
+#include "platform/desktop/images.hpp"
+
+namespace lodge {
+
+class World;
+class Node;
+class Log;
+struct Picture;
+class TextField;
+
+// Where the reference resolution lands in an output of another size: scaled to fit whole,
+// centred, with bars on the two sides that are left over.
+struct Letterbox {
+  float scale = 1, x = 0, y = 0;  // output = reference * scale + (x, y)
+  int ref_w = 0, ref_h = 0;
+
+  static Letterbox fit(int ref_w, int ref_h, int out_w, int out_h);
+  Vec2 to_reference(Vec2 output) const { return {(output.x - x) / scale, (output.y - y) / scale}; }
+  Vec2 to_output(Vec2 reference) const {
+    return {reference.x * scale + x, reference.y * scale + y};
+  }
+  // The output rectangle the view covers, in whole pixels.
+  SDL_Rect view() const;
+};
+
+// The font text fields use when the scene names none.
+std::filesystem::path default_font_file();
+
+// Draws a world's scene on an SDL renderer: sprites, text fields and particles by sorting
+// order, then depth (farther first), then tree order; sprite masks; the pointer picture.
+// Pictures are decoded once and kept as textures for as long as the renderer lives.
+class Renderer {
+ public:
+  struct Options {
+    bool cursor = true;  // draw the world's pointer picture at the pointer
+  };
+  struct Stats {
+    int sprites = 0, texts = 0, particles = 0, masked = 0;
+  };
+
+  // `store` (may be null) holds the pictures made at run time; `log` hears of files that do
+  // not load, once each.
+  Renderer(SDL_Renderer* renderer, const PictureStore* store, Log* log);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Clears the whole output and draws one frame; does not present.
+  void draw(World& world, const Options& options);
+  Letterbox letterbox(const World& world) const;
+  const Stats& stats() const { return stats_; }
+  SDL_Renderer* sdl() const { return renderer_; }
+
+ private:
+  struct Texture {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    mutable std::uint64_t used = 0;  // the last frame that drew it
+    bool opaque = false;
+  };
+  struct PictureSlot {
+    std::string dir, file;       // what the entry was made for; a picture at a reused address
+    std::uint64_t store_id = 0;  // from another scene is told apart by them
+    const Texture* texture = nullptr;
+  };
+  struct TextSlot {
+    std::string text, font;
+    int point_size = 0;
+    int align = 0;
+    Texture texture;
+    float line_pixels = 1;  // the font's line height in the texture's pixels
+    std::uint64_t used = 0;
+  };
+  struct FontSlot {
+    TTF_Font* font = nullptr;
+    float line_ratio = 1;  // line height over point size
+  };
+  struct Item {
+    int order;
+    float z;
+    std::uint32_t seq;
+    enum Kind : std::uint8_t { sprite, text, particles } kind;
+    Node* node;
+  };
+  struct Mask {
+    int back, front;
+    SDL_Rect clip;
+  };
+  struct View {
+    Letterbox box;
+    float units_per_pixel;
+    Vec2 camera;
+    SDL_Rect rect;
+    // World units to output pixels.
+    Vec2 map(Vec2 w) const {
+      return {box.x + ((w.x - camera.x) / units_per_pixel + box.ref_w * 0.5f) * box.scale,
+              box.y + (box.ref_h * 0.5f - (w.y - camera.y) / units_per_pixel) * box.scale};
+    }
+  };
+
+  const Texture* picture_texture(const World& world, const Picture* picture);
+  const Texture* file_texture(const std::filesystem::path& file);
+  TextSlot* text_texture(const World& world, const TextField& text, float pixel_height);
+  FontSlot* font(const std::string& file, int point_size);
+  void collect(Node& node, std::uint32_t& seq, const View& view);
+  bool crop(const Texture& tex, int flip, SDL_FRect& dst, SDL_Rect& src) const;
+  void draw_quad(const Texture& tex, const Affine& m, Vec2 lo, Vec2 hi, const View& view,
+                 Color tint);
+  void draw_sprite(const World& world, Node& node, const View& view);
+  void draw_text(const World& world, Node& node, const View& view);
+  void draw_particles(Node& node, const View& view);
+  void draw_cursor(const World& world, const View& view);
+  SDL_Rect mask_rect(const World& world, Node& node, const View& view);
+  void set_clip(const SDL_Rect* rect);
+
+  SDL_Renderer* renderer_;
+  const PictureStore* store_;
+  Log* log_;
+  Texture white_;  // one opaque pixel, stretched for pictures that have no pixels
+  std::unordered_map<std::string, Texture> files_;
+  std::unordered_map<std::uint64_t, Texture> stored_;  // by store entry id
+  std::unordered_map<const Picture*, PictureSlot> pictures_;
+  std::unordered_map<const TextField*, TextSlot> texts_;
+  std::unordered_map<std::string, FontSlot> fonts_;  // by "file@size"
+  std::vector<Item> items_;
+  std::vector<Mask> masks_;
+  const SDL_Rect* clip_ = nullptr;
+  SDL_Rect clip_rect_{};
+  std::uint64_t frame_ = 0;
+  Stats stats_;
+};
+
+}  // namespace lodge

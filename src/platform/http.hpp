@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/assets.hpp"
+
+namespace lodge {
+
+// Downloads of small files (JSON lists, icons). Requests run away from the frame; their
+// results come back on the frame thread, between frames, so a callback may touch the scene.
+class Http {
+ public:
+  using Request = std::uint64_t;
+  struct Response {
+    int status = 0;     // the HTTP status; 0 when no answer came
+    std::string error;  // why no answer came (refused, timed out, ...); empty otherwise
+    std::vector<std::uint8_t> body;
+    bool ok() const { return error.empty() && status >= 200 && status < 300; }
+  };
+  using Done = std::function<void(const Response&)>;
+
+  virtual ~Http() = default;
+  // Starts a GET of an http or https address. `done` runs exactly once, unless cancelled.
+  virtual Request get(const std::string& url, Done done) = 0;
+  // The request's callback will not run; a download under way is dropped when it ends.
+  virtual void cancel(Request request) = 0;
+  // A picture made from downloaded PNG or JPEG bytes, drawable like any scene picture for as
+  // long as someone holds it; null when the bytes are not such a picture.
+  virtual std::shared_ptr<const Picture> decode_picture(std::span<const std::uint8_t> bytes,
+                                                        Vec2 pivot, float pixels_per_unit) = 0;
+};
+
+}  // namespace lodge

@@ -1,0 +1,208 @@
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <link.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "app/headless_session.hpp"
+#include "desktop_test_support.hpp"
+#include "platform/desktop/desktop_session.hpp"
+
+// Last: it brings X11's headers, whose macros (None, Bool) break the ones before it.
+// clang-format off
+#include <SDL_syswm.h>
+// clang-format on
+
+extern char** environ;
+
+namespace lodge::test {
+namespace {
+
+// Logs the pointer events its node receives, and the back key on the root.
+class ClickLog : public Behaviour {
+ public:
+  static constexpr const char* type_name = "ClickLog";
+  void on_pointer_down() override { world().log().info("down " + node().name()); }
+  void on_pointer_up() override { world().log().info("up " + node().name()); }
+  void update() override {
+    if (world().back_pressed() && !node().parent()) world().log().info("back");
+  }
+};
+
+bool have_display() {
+  const char* d = std::getenv("DISPLAY");
+  return d && *d;
+}
+
+// Outside Xvfb these tests skip; the Xvfb run of them (LODGE_REQUIRE_DISPLAY) must not.
+#define REQUIRE_DISPLAY()                                                        \
+  do {                                                                           \
+    if (have_display()) break;                                                   \
+    const char* r = std::getenv("LODGE_REQUIRE_DISPLAY");                        \
+    if (r && *r == '1') FAIL() << "no DISPLAY, though the run asked for one";    \
+    GTEST_SKIP() << "no display; the test runs under xvfb-run (see CMakeLists)"; \
+  } while (0)
+
+// SDL loads the window system's, GL's and sound's libraries itself and unloads them when it
+// stops; the little they never free would then be reported from modules no longer there,
+// which the committed leak suppressions (lsan.supp) cannot name. Every library loaded so far
+// is therefore kept loaded until the program ends.
+void keep_loaded_libraries() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name && *info->dlpi_name)
+          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+
+struct WindowTest : ::testing::Test {
+  TempFolder data{"lodge-window-test"};
+  MemoryLog log;
+  BehaviourRegistry registry;
+  std::unique_ptr<DesktopSession> session;
+
+  void SetUp() override {
+    REQUIRE_DISPLAY();
+    register_builtin_behaviours(registry);
+    registry.add<ClickLog>();
+    DesktopSession::Options o;
+    o.data_dir = data.path();
+    o.log = &log;
+    o.title = "Hollow Lodge window test";
+    session = std::make_unique<DesktopSession>(registry, o);
+    auto loaded = session->load(scene_path("desktop_window"));
+    for (auto& p : loaded.problems) FAIL() << p.text();
+    ASSERT_TRUE(session->has_window());
+    keep_loaded_libraries();
+    // Wider than the view: bars left and right, the view scaled by 1.5 from x = 80.
+    SDL_SetWindowSize(session->window(), 640, 300);
+    ASSERT_TRUE(frames_until([&] {
+      int w, h;
+      SDL_GetRendererOutputSize(SDL_GetRenderer(session->window()), &w, &h);
+      return w == 640 && h == 300;
+    }));
+  }
+
+  template <class F>
+  bool frames_until(F done, int limit = 300) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      if (!session->frame(World::kFrameSeconds)) return false;
+      SDL_Delay(10);
+    }
+    return done();
+  }
+  bool logged(const std::string& line) const { return log.contains(line); }
+};
+
+std::string find_program(const char* name) {
+  const char* path = std::getenv("PATH");
+  std::string p = path ? path : "/usr/bin";
+  for (std::size_t at = 0; at <= p.size();) {
+    std::size_t end = p.find(':', at);
+    if (end == std::string::npos) end = p.size();
+    std::string candidate = p.substr(at, end - at) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    at = end + 1;
+  }
+  return {};
+}
+
+TEST_F(WindowTest, ClickThroughTheWindowSystemReachesTheNodeUnderItAndTheFrameShowsIt) {
+  // The button's centre is reference pixel (80, 100); in the window, (80 * 1.5 + 80, 150).
+  const int x = 200, y = 150;
+  std::string xdotool = find_program("xdotool");
+  if (!xdotool.empty()) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(session->window(), &info));
+    ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
+    std::string id = std::to_string(info.info.x11.window), sx = std::to_string(x),
+                sy = std::to_string(y);
+    const char* argv[] = {"xdotool",  "mousemove", "--sync", "--window", id.c_str(),
+                          sx.c_str(), sy.c_str(),  "click",  "1",        nullptr};
+    pid_t pid;
+    // The click goes through the X server while the frame loop keeps turning.
+    ASSERT_EQ(
+        posix_spawn(&pid, xdotool.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    RecordProperty("click", "xdotool");
+    EXPECT_TRUE(frames_until([&] { return logged("up Button"); }));
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  } else {
+    // No xdotool on this machine: the same click as SDL events, which skips the X server.
+    RecordProperty("click", "SDL_PushEvent");
+    SDL_WarpMouseInWindow(session->window(), x, y);
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+      SDL_Event e{};
+      e.type = type;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = x, e.button.y = y;
+      e.button.windowID = SDL_GetWindowID(session->window());
+      SDL_PushEvent(&e);
+    }
+    EXPECT_TRUE(frames_until([&] { return logged("up Button"); }));
+  }
+  EXPECT_TRUE(logged("down Button"));
+  EXPECT_FALSE(logged("down Decoy"));
+  ASSERT_TRUE(frames_until([&] { return session->world().find("Lit")->active_in_hierarchy(); }));
+
+  Image frame;
+  ASSERT_TRUE(session->frame(World::kFrameSeconds, &frame));
+  ASSERT_EQ(frame.width, 640);
+  EXPECT_TRUE(near(at(frame, 440, 150), {230, 26, 26, 255}, 12)) << show(at(frame, 440, 150));
+  EXPECT_TRUE(near(at(frame, 200, 150), {26, 51, 230, 255}, 12)) << show(at(frame, 200, 150));
+  EXPECT_TRUE(near(at(frame, 40, 150), {0, 0, 0, 255}, 0)) << "the bar";
+}
+
+TEST_F(WindowTest, KeysTouchAndClosingGoThroughTheFrameLoop) {
+  auto push = [&](SDL_Event e) {
+    e.common.timestamp = SDL_GetTicks();
+    SDL_PushEvent(&e);
+  };
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_ESCAPE;
+  push(key);
+  EXPECT_TRUE(frames_until([&] { return logged("back"); }, 5));
+
+  // A finger at the button, in window fractions; SDL's mouse copy of it aims at the decoy
+  // and must be ignored.
+  SDL_Event f{};
+  f.tfinger.fingerId = 7;
+  f.tfinger.x = 200.0f / 640, f.tfinger.y = 0.5f;
+  SDL_Event copy{};
+  copy.type = SDL_MOUSEBUTTONDOWN;
+  copy.button.which = SDL_TOUCH_MOUSEID;
+  copy.button.button = SDL_BUTTON_LEFT;
+  copy.button.x = 320, copy.button.y = 150;
+  f.type = SDL_FINGERDOWN;
+  push(f);
+  push(copy);
+  session->frame(World::kFrameSeconds);
+  f.type = SDL_FINGERUP;
+  push(f);
+  EXPECT_TRUE(frames_until([&] { return logged("up Button"); }, 5));
+  EXPECT_FALSE(logged("down Decoy"));
+
+  key.key.keysym.sym = SDLK_F11;
+  push(key);
+  EXPECT_TRUE(frames_until([&] { return session->fullscreen(); }, 50));
+  key.key.keysym.sym = SDLK_RETURN;
+  key.key.keysym.mod = KMOD_LALT;
+  push(key);
+  EXPECT_TRUE(frames_until([&] { return !session->fullscreen(); }, 50));
+
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  push(quit);
+  EXPECT_EQ(session->run(1000), 0u) << "the loop ends at the first frame after the close";
+}
+
+}  // namespace
+}  // namespace lodge::test
