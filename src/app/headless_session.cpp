@@ -25,7 +25,11 @@ TempFolder::~TempFolder() {
 }
 
 HeadlessSession::HeadlessSession(const BehaviourRegistry& registry, const Options& options)
-    : log_(options.echo), storage_(options.data_dir), registry_(&registry), seed_(options.seed) {
+    : log_(options.echo),
+      storage_(options.data_dir),
+      registry_(&registry),
+      seed_(options.seed),
+      build_(options.build) {
   make_world();
 }
 
