@@ -76,6 +76,23 @@ SceneLoadResult DesktopSession::load(const fs::path& scene) {
   return r;
 }
 
+namespace {
+
+bool software_opengl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 ||
+      std::string_view(info.name).find("opengl") == std::string_view::npos)
+    return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = get ? get(0x1F01) : nullptr;  // GL_RENDERER
+  if (!name) return false;
+  std::string_view n(reinterpret_cast<const char*>(name));
+  return n.find("llvmpipe") != n.npos || n.find("softpipe") != n.npos || n.find("swrast") != n.npos;
+}
+
+}  // namespace
+
 bool DesktopSession::open_window() {
   if (!video_) return false;
   const Camera& cam = world_->camera();
@@ -87,16 +104,32 @@ bool DesktopSession::open_window() {
     w = std::max(1, static_cast<int>(w * s));
     h = std::max(1, static_cast<int>(h * s));
   }
-  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (!window_) {
-    error_ = std::string("cannot open a window: ") + SDL_GetError();
-    return false;
-  }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   Uint32 flags = SDL_RENDERER_ACCELERATED | (options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-  sdl_renderer_ = SDL_CreateRenderer(window_, -1, flags);
-  if (!sdl_renderer_) sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  for (int attempt = 0; attempt < 2 && !sdl_renderer_; ++attempt) {
+    window_ =
+        SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
+                         h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+      error_ = std::string("cannot open a window: ") + SDL_GetError();
+      return false;
+    }
+    if (attempt == 0) {
+      sdl_renderer_ = SDL_CreateRenderer(window_, -1, flags);
+      // OpenGL drawn by the processor (no graphics card, as in virtual displays) holds a
+      // whole compiler in memory and gains nothing over SDL's own software renderer, which
+      // the game then uses, on a new window without OpenGL.
+      if (sdl_renderer_ && software_opengl(sdl_renderer_)) {
+        SDL_DestroyRenderer(sdl_renderer_);
+        sdl_renderer_ = nullptr;
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        continue;
+      }
+    }
+    if (!sdl_renderer_) sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (!sdl_renderer_) {
     error_ = std::string("cannot draw in the window: ") + SDL_GetError();
     return false;

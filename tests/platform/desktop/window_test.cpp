@@ -155,6 +155,10 @@ TEST_F(WindowTest, ClickThroughTheWindowSystemReachesTheNodeUnderItAndTheFrameSh
   Image frame;
   ASSERT_TRUE(session->frame(World::kFrameSeconds, &frame));
   ASSERT_EQ(frame.width, 640);
+  // For a person to look at: LODGE_SAVE_FRAME=file.png keeps the frame read back.
+  if (const char* file = std::getenv("LODGE_SAVE_FRAME")) {
+    EXPECT_TRUE(write_png(frame, file));
+  }
   EXPECT_TRUE(near(at(frame, 440, 150), {230, 26, 26, 255}, 12)) << show(at(frame, 440, 150));
   EXPECT_TRUE(near(at(frame, 200, 150), {26, 51, 230, 255}, 12)) << show(at(frame, 200, 150));
   EXPECT_TRUE(near(at(frame, 40, 150), {0, 0, 0, 255}, 0)) << "the bar";
