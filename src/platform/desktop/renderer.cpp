@@ -82,6 +82,7 @@ Renderer::Renderer(SDL_Renderer* renderer, const PictureStore* store, Log* log)
   if (s) {
     SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 255));
     white_ = {texture_from(renderer_, s), 1, 1};
+    white_.opaque = true;
     SDL_FreeSurface(s);
   }
 }
@@ -379,6 +380,27 @@ SDL_Rect Renderer::mask_rect(const World& world, Node& node, const View& view) {
   return out;
 }
 
+bool Renderer::covers_view(const World& world, const Item& it, const View& view) {
+  if (it.kind != Item::sprite) return false;
+  for (const Mask& mk : masks_)
+    if (it.order > mk.back && it.order <= mk.front) return false;
+  const Sprite& s = *it.node->sprite();
+  if (channel(s.color.a) != 255) return false;
+  const Affine& m = it.node->world_matrix();
+  if (m.b != 0 || m.c != 0) return false;
+  const Texture* tex = picture_texture(world, s.picture);
+  if (!tex || !tex->opaque) return false;
+  Vec2 size = s.picture->world_size();
+  Vec2 lo{-s.picture->pivot.x * size.x, -s.picture->pivot.y * size.y};
+  Vec2 a = view.map(m.apply(Vec3(lo.x, lo.y)).xy());
+  Vec2 b = view.map(m.apply(Vec3(lo.x + size.x, lo.y + size.y)).xy());
+  // Whole pixels, as the copy snaps them.
+  float x0 = std::round(std::min(a.x, b.x)), x1 = std::round(std::max(a.x, b.x));
+  float y0 = std::round(std::min(a.y, b.y)), y1 = std::round(std::max(a.y, b.y));
+  return x0 <= view.rect.x && y0 <= view.rect.y && x1 >= view.rect.x + view.rect.w &&
+         y1 >= view.rect.y + view.rect.h;
+}
+
 void Renderer::collect(Node& node, std::uint32_t& seq, const View& view) {
   if (!node.active_in_hierarchy()) return;
   const Affine& m = node.world_matrix();
@@ -418,10 +440,6 @@ void Renderer::draw(World& world, const Options& options) {
   view.camera = world.camera().position;
   view.rect = view.box.view();
 
-  set_clip(nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-
   items_.clear();
   masks_.clear();
   std::uint32_t seq = 0;
@@ -432,7 +450,26 @@ void Renderer::draw(World& world, const Options& options) {
     return a.seq < b.seq;
   });
 
-  for (const Item& it : items_) {
+  // What lies under an opaque picture that fills the whole view is never seen: rooms stack
+  // full-screen backgrounds and backdrops, and each costs a full-screen copy.
+  std::size_t first = 0;
+  for (std::size_t i = items_.size(); i-- > 0;)
+    if (covers_view(world, items_[i], view)) {
+      first = i;
+      break;
+    }
+  set_clip(nullptr);
+  int out_w = 0, out_h = 0;
+  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+  bool covered = first > 0 || (!items_.empty() && covers_view(world, items_[0], view));
+  if (!covered || view.rect.x > 0 || view.rect.y > 0 || view.rect.w < out_w ||
+      view.rect.h < out_h) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
+
+  for (std::size_t i = first; i < items_.size(); ++i) {
+    const Item& it = items_[i];
     // A sprite in a mask's range shows only inside the first such mask; the mask's picture
     // is taken as its on-screen box.
     SDL_Rect clip = view.rect;

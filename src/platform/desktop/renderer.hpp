@@ -116,6 +116,7 @@ class Renderer {
   TextSlot* text_texture(const World& world, const TextField& text, float pixel_height);
   FontSlot* font(const std::string& file, int point_size);
   void collect(Node& node, std::uint32_t& seq, const View& view);
+  bool covers_view(const World& world, const Item& item, const View& view);
   bool crop(const Texture& tex, int flip, SDL_FRect& dst, SDL_Rect& src) const;
   void draw_quad(const Texture& tex, const Affine& m, Vec2 lo, Vec2 hi, const View& view,
                  Color tint);

@@ -200,6 +200,55 @@ TEST(Render, HugelyScaledPicturesShowTheirMiddleTheRightWayRound) {
   }
 }
 
+const char* kCoverScene = R"({
+  "resolution": [200, 100], "camera": {"size": 0.5},
+  "pictures": {"cover": {"size": [200, 100]}, "dot": {"size": [20, 20]}},
+  "root": {"children": [
+    {"name": "Under", "position": [-0.5, 0], "sprite": {"picture": "dot", "color": [1, 0, 0], "order": 10}},
+    {"name": "Cover", "sprite": {"picture": "cover", "color": [0, 0, 1], "order": 50}},
+    {"name": "Over", "position": [0.5, 0], "sprite": {"picture": "dot", "color": [0, 1, 0], "order": 60}}
+  ]}
+})";
+
+// An opaque picture over the whole view hides what lies under it; one that is not opaque, or
+// that leaves bars beside it, does not spare the rest.
+TEST(Render, WhatAWholeViewCoverHidesStaysHidden) {
+  struct Case {
+    const char* what;
+    float cover_alpha;
+    int out_w;
+    Rgba under, over, bar;
+  };
+  const Rgba blue{0, 0, 255, 255}, green{0, 255, 0, 255}, black{0, 0, 0, 255};
+  const Case cases[] = {
+      {"opaque cover", 1, 200, blue, green, blue},
+      {"half-transparent cover", 0.5f, 200, {128, 0, 128, 255}, green, {0, 0, 128, 255}},
+      {"opaque cover, letterboxed", 1, 300, blue, green, black},
+  };
+  for (const Case& c : cases) {
+    SceneWorld w(kCoverScene, fs::temp_directory_path());
+    w.world->find("Cover")->sprite()->color.a = c.cover_alpha;
+    w.world->step();
+    OffscreenCanvas canvas(c.out_w, 100);
+    int x0 = (c.out_w - 200) / 2;
+    // Drawn twice: the first frame fills the whole output with the cover (a view as wide as
+    // the output, the cover blown up), and none of it may show through the second.
+    Node& cover = *w.world->find("Cover");
+    w.world->camera().width = c.out_w;
+    cover.set_local_scale({3, 3, 1});
+    canvas.draw(*w.world);
+    w.world->camera().width = 200;
+    cover.set_local_scale({1, 1, 1});
+    canvas.draw(*w.world);
+    Image img = *canvas.pixels();
+    EXPECT_TRUE(near(at(img, x0 + 50, 50), c.under, 2))
+        << c.what << ": " << show(at(img, x0 + 50, 50));
+    EXPECT_TRUE(near(at(img, x0 + 150, 50), c.over, 2)) << c.what;
+    EXPECT_TRUE(near(at(img, c.out_w == 200 ? 5 : 10, 50), c.bar, 2))
+        << c.what << ": " << show(at(img, 10, 50));
+  }
+}
+
 const char* kCursorScene = R"({
   "resolution": [200, 100], "camera": {"size": 0.5},
   "pictures": {"hand": {"size": [10, 10]}},
