@@ -106,7 +106,15 @@ bool DesktopSession::open_window() {
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   Uint32 flags = SDL_RENDERER_ACCELERATED | (options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-  for (int attempt = 0; attempt < 2 && !sdl_renderer_; ++attempt) {
+  // OpenGL drawn by the processor (no graphics card, as in virtual displays) holds a whole
+  // compiler in memory and gains nothing over SDL's own software renderer. With no graphics
+  // device at all the GPU renderer is not even tried; otherwise it is, and given up when it
+  // turns out to be such an OpenGL.
+  std::error_code ec;
+  bool chosen = std::getenv("SDL_RENDER_DRIVER") != nullptr;  // the player's own choice
+  bool gpu = chosen || fs::exists("/dev/dri", ec);
+  if (!gpu) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  for (int attempt = gpu ? 0 : 1; attempt < 2 && !sdl_renderer_; ++attempt) {
     window_ =
         SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
                          h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -116,10 +124,7 @@ bool DesktopSession::open_window() {
     }
     if (attempt == 0) {
       sdl_renderer_ = SDL_CreateRenderer(window_, -1, flags);
-      // OpenGL drawn by the processor (no graphics card, as in virtual displays) holds a
-      // whole compiler in memory and gains nothing over SDL's own software renderer, which
-      // the game then uses, on a new window without OpenGL.
-      if (sdl_renderer_ && software_opengl(sdl_renderer_)) {
+      if (sdl_renderer_ && !chosen && software_opengl(sdl_renderer_)) {
         SDL_DestroyRenderer(sdl_renderer_);
         sdl_renderer_ = nullptr;
         SDL_DestroyWindow(window_);

@@ -75,8 +75,9 @@ bool intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
 
 }  // namespace
 
-Renderer::Renderer(SDL_Renderer* renderer, const PictureStore* store, Log* log)
-    : renderer_(renderer), store_(store), log_(log) {
+Renderer::Renderer(SDL_Renderer* renderer, const PictureStore* store, Log* log,
+                   std::size_t texture_budget)
+    : renderer_(renderer), store_(store), log_(log), options_budget_(texture_budget) {
   TTF_Init();
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
   if (s) {
@@ -118,7 +119,27 @@ const Renderer::Texture* Renderer::file_texture(const fs::path& file) {
     SDL_FreeSurface(s);
   }
   if (!t.texture && log_) log_->error("cannot draw picture file " + key + ": " + SDL_GetError());
+  if (t.texture) file_bytes_ += static_cast<std::size_t>(t.width) * t.height * 4;
   return (files_[key] = t).texture ? &files_[key] : nullptr;
+}
+
+void Renderer::keep_to_budget() {
+  if (file_bytes_ <= options_budget_) return;
+  // The pictures drawn longest ago go first; a room the player comes back to is decoded
+  // again, which costs a moment once instead of memory for the whole game.
+  std::vector<std::pair<std::uint64_t, std::string>> idle;
+  for (auto& [key, t] : files_)
+    if (t.texture && t.used < frame_) idle.emplace_back(t.used, key);
+  std::sort(idle.begin(), idle.end());
+  for (auto& [used, key] : idle) {
+    if (file_bytes_ <= options_budget_) break;
+    Texture& t = files_[key];
+    for (auto p = pictures_.begin(); p != pictures_.end();)
+      p = p->second.texture == &t ? pictures_.erase(p) : std::next(p);
+    file_bytes_ -= static_cast<std::size_t>(t.width) * t.height * 4;
+    SDL_DestroyTexture(t.texture);
+    files_.erase(key);
+  }
 }
 
 const Renderer::Texture* Renderer::picture_texture(const World& world, const Picture* picture) {
@@ -500,6 +521,7 @@ void Renderer::draw(World& world, const Options& options) {
   }
   set_clip(nullptr);
 
+  keep_to_budget();
   // Texts of fields that are gone or hidden, and captures nobody holds, free their textures.
   for (auto it = texts_.begin(); it != texts_.end();)
     if (it->second.used + 2 < frame_) {

@@ -51,9 +51,14 @@ class Renderer {
     int sprites = 0, texts = 0, particles = 0, masked = 0;
   };
 
+  // What the pictures of files may hold decoded at once; past it, the ones drawn longest ago
+  // are let go (never those of the frame being drawn).
+  static constexpr std::size_t kTextureBudget = 48u << 20;
+
   // `store` (may be null) holds the pictures made at run time; `log` hears of files that do
   // not load, once each.
-  Renderer(SDL_Renderer* renderer, const PictureStore* store, Log* log);
+  Renderer(SDL_Renderer* renderer, const PictureStore* store, Log* log,
+           std::size_t texture_budget = kTextureBudget);
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
@@ -63,6 +68,8 @@ class Renderer {
   Letterbox letterbox(const World& world) const;
   const Stats& stats() const { return stats_; }
   SDL_Renderer* sdl() const { return renderer_; }
+  // Bytes of decoded picture files held now.
+  std::size_t texture_bytes() const { return file_bytes_; }
 
  private:
   struct Texture {
@@ -113,6 +120,7 @@ class Renderer {
 
   const Texture* picture_texture(const World& world, const Picture* picture);
   const Texture* file_texture(const std::filesystem::path& file);
+  void keep_to_budget();
   TextSlot* text_texture(const World& world, const TextField& text, float pixel_height);
   FontSlot* font(const std::string& file, int point_size);
   void collect(Node& node, std::uint32_t& seq, const View& view);
@@ -130,6 +138,8 @@ class Renderer {
   SDL_Renderer* renderer_;
   const PictureStore* store_;
   Log* log_;
+  std::size_t options_budget_;
+  std::size_t file_bytes_ = 0;
   Texture white_;  // one opaque pixel, stretched for pictures that have no pixels
   std::unordered_map<std::string, Texture> files_;
   std::unordered_map<std::uint64_t, Texture> stored_;  // by store entry id

@@ -249,6 +249,47 @@ TEST(Render, WhatAWholeViewCoverHidesStaysHidden) {
   }
 }
 
+// Decoded files past the budget are let go, the ones drawn longest ago first, and come back
+// when they are drawn again; the pictures of the frame being drawn all stay.
+TEST(Render, DecodedPicturesStayWithinTheirBudget) {
+  SceneWorld w(R"({
+    "resolution": [100, 100], "camera": {"size": 0.5},
+    "pictures": {"card": "art/card.png", "disc": "art/disc.png"},
+    "root": {"children": [
+      {"name": "Card", "sprite": "card"},
+      {"name": "Disc", "active": false, "sprite": "disc"}
+    ]}
+  })",
+               scene_path("desktop_render"));
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 100, 100, 32, SDL_PIXELFORMAT_RGB888);
+  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+  ASSERT_TRUE(sdl);
+  const std::size_t card = 40 * 60 * 4, disc = 32 * 32 * 4;
+  {
+    Renderer r(sdl, nullptr, &w.log, card + disc / 2);
+    auto show = [&](bool c, bool d) {
+      w.world->find("Card", true)->set_active(c);
+      w.world->find("Disc", true)->set_active(d);
+      w.world->step();
+      r.draw(*w.world, {});
+      return read_pixels(sdl).value();
+    };
+    show(true, false);
+    EXPECT_EQ(r.texture_bytes(), card);
+    show(false, true);
+    EXPECT_EQ(r.texture_bytes(), disc) << "the card, not drawn now, went";
+    Image again = show(true, false);
+    EXPECT_EQ(r.texture_bytes(), card);
+    EXPECT_TRUE(near(at(again, 40, 30), {220, 40, 40, 255}, 2)) << "the card came back whole";
+    Image both = show(true, true);
+    EXPECT_EQ(r.texture_bytes(), card + disc) << "both are drawn in this frame";
+    EXPECT_TRUE(near(at(both, 50, 50), {250, 140, 30, 255}, 2));
+  }
+  SDL_DestroyRenderer(sdl);
+  SDL_FreeSurface(surface);
+  EXPECT_TRUE(w.log.lines().empty());
+}
+
 const char* kCursorScene = R"({
   "resolution": [200, 100], "camera": {"size": 0.5},
   "pictures": {"hand": {"size": [10, 10]}},
