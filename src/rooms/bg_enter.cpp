@@ -105,12 +105,9 @@ void Bgmove::on_pointer_up() {
   Global* g = Global::of(*this);
   Shared& s = shared();
   if (!g || s.bgmove_enable != 1 || !g->mouse_enabled) return;
-  g->mouse_enabled = false;
-  s.bgmove_enable = 2;
   if (!parent_is_number_lock()) world().tweens().scale(node(), s.temp_bgscale, 0.1f);
-  Node* shown = g->canvas_need("Bg" + std::to_string(g->current_bg));
-  if (!shown) return;
-  shown->set_active(false);
+  // Both rooms are found before the gate closes: a content error leaves the room shown and
+  // the input open, not the game without a room and deaf for good.
   int next = 0;
   const std::string& name = node().name();
   if (name == "left_arw") {
@@ -119,13 +116,21 @@ void Bgmove::on_pointer_up() {
     next = g->right_bg_num;
   } else if (name.size() < 3 || !items::parse_number(std::string_view(name).substr(3), next)) {
     world().log().error(node().path() + ": a jump node's name must end in a background number");
+    s.bgmove_enable = 0;
     return;
   }
+  Node* shown = g->canvas_need("Bg" + std::to_string(g->current_bg));
+  Node* target = shown ? g->canvas_need("Bg" + std::to_string(next)) : nullptr;
+  if (!target) {
+    s.bgmove_enable = 0;
+    return;
+  }
+  g->mouse_enabled = false;
+  s.bgmove_enable = 2;
+  shown->set_active(false);
   g->current_bg = next;
   g->Play_Sound("Bgmove_snd");
   world().log().info("current_bg" + std::to_string(next));
-  Node* target = g->canvas_need("Bg" + std::to_string(next));
-  if (!target) return;
   target->set_active(true);
   g->invoke(&Global::mouse_enab_fun, 0.7f);
   invoke(&Bgmove::clk_enab_fun, 0.7f);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game_harness.hpp"
 #include "rooms/bg_enter.hpp"
 
@@ -107,6 +109,28 @@ TEST(Rooms, AReleaseWhileTheGateIsClosedKeepsTheLatch) {
   // ...and its release, with the gate open, turns the room.
   run.release("inventory/jmp3");
   EXPECT_TRUE(run.active("Bg3"));
+}
+
+// A jump node whose name holds no number, or one for a room the scene lacks, is a content
+// error: the room stays shown and the pointer keeps working.
+TEST(Rooms, ABrokenJumpLeavesTheRoomAndTheInputAsTheyWere) {
+  for (const char* name : {"jmpx", "jmp9"}) {
+    SCOPED_TRACE(name);
+    DataFolder data;
+    InRoom run(data);
+    Node& jump = run.world->instantiate(*run.node("inventory/jmp3"), run.node("inventory"));
+    jump.set_name(name);
+    jump.set_local_position({0, -2, 0});
+    run.log.clear();
+    run.tap(std::string("inventory/") + name);
+    EXPECT_EQ(std::count_if(run.log.lines().begin(), run.log.lines().end(),
+                            [](auto& l) { return l.level == LogLevel::error; }),
+              1);
+    EXPECT_TRUE(run.active("Bg1"));
+    EXPECT_TRUE(run.global().mouse_enabled);
+    run.turn("inventory/right_arw");
+    EXPECT_TRUE(run.active("Bg2"));
+  }
 }
 
 TEST(Rooms, ArrowsIgnoreThePointerWhileTheMenuIsOpen) {
