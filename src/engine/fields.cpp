@@ -1,5 +1,8 @@
 #include "engine/fields.hpp"
 
+#include <cstdint>
+#include <limits>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/load_context.hpp"
@@ -79,6 +82,12 @@ LODGE_OPS(bool, "true or false", [](void* m, const void* j, LoadContext&) -> std
 })
 LODGE_OPS(int, "whole number", [](void* m, const void* j, LoadContext&) -> std::string {
   if (!J(j).is_number_integer()) return "expected a whole number";
+  // Past the range a number would wrap silently, to some other valid-looking setting.
+  const bool fits = J(j).is_number_unsigned()
+                        ? J(j).get<std::uint64_t>() <= std::numeric_limits<int>::max()
+                        : J(j).get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                              J(j).get<std::int64_t>() <= std::numeric_limits<int>::max();
+  if (!fits) return "expected a whole number that fits in 32 bits";
   *static_cast<int*>(m) = J(j).get<int>();
   return {};
 })
