@@ -92,12 +92,13 @@ void Object_Collect::on_pointer_down() {
   Node* flight = g->tween_mc.get();
   lodge::box_add* boxes = g->box_add.get();
   Node* flight_child = flight ? flight->child(std::to_string(n)) : nullptr;
-  if (!flight || !boxes || !flight_child) {
+  if (!flight || !boxes || !g->Boxes || !flight_child) {
     world().log().error(node().path() + ": cannot be collected: " +
-                        (!flight  ? std::string("no Global.tween_mc")
-                         : !boxes ? std::string("no Global.box_add")
-                                  : "the flight node " + flight->path() + " has no child \"" +
-                                        std::to_string(n) + "\""));
+                        (!flight     ? std::string("no Global.tween_mc")
+                         : !boxes    ? std::string("no Global.box_add")
+                         : !g->Boxes ? std::string("no Global.Boxes")
+                                     : "the flight node " + flight->path() + " has no child \"" +
+                                           std::to_string(n) + "\""));
     return;
   }
 

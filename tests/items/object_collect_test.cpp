@@ -110,6 +110,13 @@ TEST(ObjectCollect, PressesThatDoNothing) {
   EXPECT_EQ(g.inv_arr, (std::vector<int>{0, 0, 0, 0}));
   EXPECT_TRUE(g.mouse_enabled);
   EXPECT_EQ(g.tween_val, 0);
+  // Without a strip to arrive in, nothing would ever open the input gate again.
+  g.Boxes = nullptr;
+  run.tap("Bg1/obj7");
+  EXPECT_EQ(run.error_lines_naming("Bg1/obj7"), 1);
+  EXPECT_FALSE(g.obj_arr[7]);
+  EXPECT_TRUE(g.mouse_enabled);
+  EXPECT_EQ(g.tween_val, 0);
 }
 
 TEST(ObjectCollect, ACollectedObjectIsGoneAtStartAndItsRemovalRuleRuns) {
