@@ -1,5 +1,7 @@
 #include "engine/scene_loader.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -451,8 +453,20 @@ class Loader {
               "expected {\"repeat\": {\"from\": first, \"to\": last, \"node\": {...}}}");
       return;
     }
-    int from = r["from"].get<int>(), to = r["to"].get<int>();
-    if (to < from || to - from > 100000) return problem(parent_path, where, "bad range");
+    // Read wide and bounded, so neither the check nor the count can overflow and run on.
+    constexpr std::int64_t kLimit = std::int64_t{1} << 30;
+    auto bounded = [](const json& v, std::int64_t& out) {
+      if (v.is_number_unsigned()) {
+        const auto u = v.get<std::uint64_t>();
+        out = static_cast<std::int64_t>(std::min<std::uint64_t>(u, kLimit + 1));
+      } else {
+        out = v.get<std::int64_t>();
+      }
+      return out >= -kLimit && out <= kLimit;
+    };
+    std::int64_t from = 0, to = 0;
+    if (!bounded(r["from"], from) || !bounded(r["to"], to) || to < from || to - from > 100000)
+      return problem(parent_path, where, "bad range");
     Vec3 step_pos;
     for (auto& [k, v] : r.items()) {
       if (k == "from" || k == "to" || k == "node") continue;
@@ -461,7 +475,7 @@ class Loader {
         continue;
       problem(parent_path, where + "." + k, "unknown setting or bad value");
     }
-    for (int k = from; k <= to; ++k) {
+    for (std::int64_t k = from; k <= to; ++k) {
       json node = substitute(r["node"], std::to_string(k));
       if (!node.contains("name")) node["name"] = std::to_string(k);
       if (step_pos.length() > 0) {

@@ -182,6 +182,11 @@ TEST_F(LoaderTest, ReportsEveryProblemWithFileNodeAndSetting) {
        "Needy.holder", "has no Holder"},
       {R"({"children": [{"name": "A", "sprite": "nothing"}]})", "A", "sprite", "no picture named"},
       {R"({"children": [{"name": "A", "colour": 1}]})", "A", "colour", "unknown node setting"},
+      // Ranges whose count would overflow, and so never end.
+      {R"({"children": [{"repeat": {"from": 2147483640, "to": 2147483647, "node": {}}}]})",
+       "(root)", "children[0].repeat", "bad range"},
+      {R"({"children": [{"repeat": {"from": -2147483648, "to": 2147483647, "node": {}}}]})",
+       "(root)", "children[0].repeat", "bad range"},
       {R"({"children": [{"name": "A", "children": [{"name": "B", "position": "up"}]}]})", "A/B",
        "position", "bad value"},
   };
