@@ -1,5 +1,5 @@
-// The web build's advert routing. This host has no hosting page yet, so on the web build these
-// say so once; on every other build they do nothing, as they should.
+// The web build's advert routing. This host has no hosting page yet, so on the web build each
+// call says so; on every other build they do nothing, as they should.
 #include "engine/world.hpp"
 #include "game/global.hpp"
 

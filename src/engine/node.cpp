@@ -136,17 +136,23 @@ void Node::mark_dirty() {
   for (auto& c : children_) c->mark_dirty();
 }
 
+// Writing the value a node already has changes nothing, so the cached world matrices and
+// collider boxes below it stay valid (the game rewrites some transforms every frame).
 void Node::set_local_position(Vec3 p) {
+  if (p == local_position_) return;
   local_position_ = p;
   mark_dirty();
 }
 
 void Node::set_local_rotation(Vec3 d) {
-  local_rotation_ = {normalize_degrees(d.x), normalize_degrees(d.y), normalize_degrees(d.z)};
+  Vec3 r{normalize_degrees(d.x), normalize_degrees(d.y), normalize_degrees(d.z)};
+  if (r == local_rotation_) return;
+  local_rotation_ = r;
   mark_dirty();
 }
 
 void Node::set_local_scale(Vec3 s) {
+  if (s == local_scale_) return;
   local_scale_ = s;
   mark_dirty();
 }

@@ -144,7 +144,9 @@ bool lost(const Core& c) {
 void make_shake_points(Core& c) {
   constexpr float rad = std::numbers::pi_v<float> / 180.0f;
   Random& random = c.world->random();
-  int n = std::max(2, static_cast<int>(static_cast<float>(c.vibrato) * c.duration));
+  // Bounded before the cast: a long or wild shake must not overflow the count.
+  double moves = std::clamp(static_cast<double>(c.vibrato) * c.duration, 2.0, 100000.0);
+  int n = static_cast<int>(moves);
   float spread = std::clamp(c.randomness, 0.0f, 180.0f);
   float angle = random.range(0.0f, 360.0f);
   float depth = c.strength.z != 0 ? random.range(0.0f, 360.0f) : 0.0f;

@@ -178,7 +178,6 @@ class World {
   std::vector<Behaviour*> live_;  // per-frame list; holes are null until compacted
   std::size_t live_count_ = 0;
   std::vector<Behaviour*> start_queue_;
-  bool iterating_live_ = false;
 
   std::vector<BoxCollider*> colliders_;          // active and enabled
   mutable std::vector<BoxCollider*> pick_ties_;  // kept to spare each pick an allocation

@@ -43,7 +43,10 @@ bool Global::load_save() {
     reason = decoded.error().message;
   }
   // Keep the player's file for support or recovery, and start as if there were none.
-  const std::string aside = name + ".bad";
+  // A free name, so an earlier file moved aside is never replaced.
+  std::string aside = name + ".bad";
+  for (int k = 2; storage->exists(aside) && k < 1000; ++k)
+    aside = name + ".bad" + std::to_string(k);
   bool moved = storage->rename(name, aside);
   world().log().error("LoadGame: " + name + " is not a save file (" + reason + "); " +
                       (moved ? "moved aside to " + aside : std::string("could not move it aside")));
@@ -62,7 +65,9 @@ void Global::LoadGame() {
 void Global::ResetData() {
   Storage* storage = world().services().storage;
   if (!storage || !storage->exists(save_file_name())) return;
-  storage->remove(save_file_name());
+  if (!storage->remove(save_file_name()))
+    world().log().error("ResetData: could not delete " + save_file_name() + " in " +
+                        storage->describe() + "; the next save replaces it");
   SaveData fresh;
   obj_eff_arr1 = fresh.obj_eff_arr1;
   hit_arr = fresh.hit_arr;

@@ -6,6 +6,7 @@
 #include "game/custom_script.hpp"
 #include "game/global.hpp"
 #include "items/box_add.hpp"
+#include "items/item_support.hpp"
 #include "platform/audio.hpp"
 #include "platform/storage.hpp"
 #include "rooms/zoom_touch.hpp"
@@ -16,9 +17,6 @@ namespace lodge {
 namespace {
 // One scroll step moves the strip by one box: the boxes stand this far apart.
 constexpr float kBoxPitch = 1.21f;
-const char* bool_text(bool b) {
-  return b ? "True" : "False";
-}
 }  // namespace
 
 void Global::describe(Fields& f) {
@@ -175,7 +173,7 @@ void Global::down_arw_fun() {
   Node* strip = Boxes.get();
   if (!marker || !strip || strip->child_count() == 0) return;
   bool lower = marker->position().y < strip->child(0)->position().y;
-  world().log().info(bool_text(lower));
+  world().log().info(items::bool_text(lower));
   if (lower) return;
   i_box_move = false;
   world().tweens().local_move_y(*strip, strip->local_position().y + kBoxPitch, 0.5f);
@@ -188,7 +186,7 @@ void Global::up_arw_fun() {
   Node* strip = Boxes.get();
   if (!marker || !strip || strip->child_count() == 0) return;
   bool higher = marker->position().y > strip->child(strip->child_count() - 1)->position().y;
-  world().log().info(bool_text(higher));
+  world().log().info(items::bool_text(higher));
   if (higher) return;
   i_box_move = false;
   world().tweens().local_move_y(*strip, strip->local_position().y - kBoxPitch, 0.5f);

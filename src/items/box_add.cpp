@@ -13,7 +13,10 @@ void box_add::describe(Fields& f) {
 }
 
 box_add::Shared& box_add::shared() const {
-  return world().shared<Shared>();
+  Shared& s = world().shared<Shared>();
+  // An arrival may come before the strip's own start has run; the controller is the same.
+  if (!s.global) s.global = Global::of(*this);
+  return s;
 }
 
 Node* box_add::make_box(int number, float local_y) {

@@ -3,6 +3,7 @@
 #include "ads/emp_script.hpp"
 #include "engine/world.hpp"
 #include "game/global.hpp"
+#include "items/item_support.hpp"
 #include "platform/audio.hpp"
 #include "platform/url_opener.hpp"
 
@@ -13,10 +14,6 @@ namespace {
 constexpr float kPressSeconds = 0.1f;
 // How long every handled release keeps the pointer away from all buttons.
 constexpr float kLockSeconds = 0.2f;
-
-const char* bool_text(bool b) {
-  return b ? "True" : "False";
-}
 
 // Finds the nodes a view change needs before it changes anything, so a scene that lacks one
 // gets one error line and a view left as it was, not half switched.
@@ -85,7 +82,7 @@ void Click_fun::on_pointer_down() {
   show_glow(true);
   Global* g = Global::of(*this);
   if (!g || g->menu_open) return;
-  world().log().info(std::string("click_fun") + bool_text(g->mouse_enabled));
+  world().log().info(std::string("click_fun") + items::bool_text(g->mouse_enabled));
   Shared& s = shared();
   if (s.clk_enable != 0 || !g->mouse_enabled) return;
   s.temp_scale = node().local_scale();
@@ -167,7 +164,7 @@ void Click_fun::hand_to_lock(Behaviour& lock) {
 }
 
 void Click_fun::close_view(Global& g) {
-  world().log().info(std::string("zoom_close") + bool_text(g.zoom));
+  world().log().info(std::string("zoom_close") + items::bool_text(g.zoom));
   g.Play_Sound("Clk_snd");
   const std::string room = "Bg" + std::to_string(g.current_bg);
   const std::string zoom_view = "zoom" + std::to_string(g.current_zoom);

@@ -77,11 +77,9 @@ void Title::leave(bool new_game) {
     if (auto* emp = g->EMP_Script.get()) emp->ShowBannerAds();
   }
   if (new_game) g->ResetData();
-  for (const char* path : {"Title"}) {
-    Node* n = g->canvas_need(path);
-    if (!n) return;
-    n->set_active(false);
-  }
+  Node* title = g->canvas_need("Title");
+  if (!title) return;
+  title->set_active(false);
   for (const char* path : {"Menu", "Bg1", "black", "inventory", "inventory/Boxes"}) {
     Node* n = g->canvas_need(path);
     if (!n) return;

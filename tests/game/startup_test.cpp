@@ -89,6 +89,16 @@ TEST(Startup, ASaveThatIsNotOneIsMovedAsideAndTheGameStartsFresh) {
   }
 }
 
+TEST(Startup, AnEarlierFileMovedAsideIsKept) {
+  DataFolder data;
+  FolderStorage(data.path).write("hollow_lodge_run.txt", {1, 2, 3});
+  { GameRun first(data.path); }
+  FolderStorage(data.path).write("hollow_lodge_run.txt", {4, 5});
+  GameRun run(data.path);
+  EXPECT_EQ(run.storage.read("hollow_lodge_run.txt.bad"), (std::vector<std::uint8_t>{1, 2, 3}));
+  EXPECT_EQ(run.storage.read("hollow_lodge_run.txt.bad2"), (std::vector<std::uint8_t>{4, 5}));
+}
+
 TEST(Startup, TwoSavesInARowGiveTheSameBytes) {
   DataFolder data;
   GameRun run(data.path);
