@@ -139,6 +139,19 @@ class GameRun {
     drag(world_of(from), world_of(to), steps);
   }
 
+  // The objects the strip shows, oldest first (boxes on their way out left aside).
+  std::vector<int> shown() {
+    std::vector<int> out;
+    Node* strip = node("inventory/Boxes");
+    for (std::size_t i = 0; strip && i < strip->child_count(); ++i) {
+      Node* box = strip->child(i);
+      if (box->marked_for_destroy()) continue;
+      for (std::size_t k = 0; k < box->child_count(); ++k)
+        if (box->child(k)->active_self()) out.push_back(std::stoi(box->child(k)->name()));
+    }
+    return out;
+  }
+
   bool logged(std::string_view line) const { return log.contains(line); }
   std::size_t count(std::string_view line) const { return log.count(line); }
 

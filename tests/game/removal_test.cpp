@@ -21,17 +21,6 @@ struct WithObjects : GameRun {
     tap("Title/Play_Page/Resume");
     frames(1);
   }
-  std::vector<int> shown() {
-    std::vector<int> out;
-    Node* strip = node("inventory/Boxes");
-    for (std::size_t i = 0; i < strip->child_count(); ++i) {
-      Node* box = strip->child(i);
-      if (box->marked_for_destroy()) continue;
-      for (std::size_t k = 0; k < box->child_count(); ++k)
-        if (box->child(k)->active_self()) out.push_back(std::stoi(box->child(k)->name()));
-    }
-    return out;
-  }
 };
 
 TEST(Removal, ConditionStringsAndTheirLogLines) {

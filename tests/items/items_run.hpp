@@ -44,18 +44,6 @@ struct ItemRun : GameRun {
     }
     return nullptr;
   }
-  // The objects the strip shows, oldest first.
-  std::vector<int> shown() {
-    std::vector<int> out;
-    Node* strip = node("inventory/Boxes");
-    for (std::size_t i = 0; i < strip->child_count(); ++i) {
-      Node* box = strip->child(i);
-      if (box->marked_for_destroy()) continue;
-      for (std::size_t k = 0; k < box->child_count(); ++k)
-        if (box->child(k)->active_self()) out.push_back(std::stoi(box->child(k)->name()));
-    }
-    return out;
-  }
   void drag_item(int n, std::string_view target, int steps = 10) {
     Node* p = picture(n);
     Node* t = node(target);
