@@ -10,7 +10,10 @@ namespace lodge {
 
 Node::Node(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
 
-Node::~Node() = default;
+Node::~Node() {
+  // A tree that never ran (a scene that failed to load) still registered its colliders.
+  if (collider_) world_->collider_gone(*collider_);
+}
 
 std::string Node::path() const {
   if (!parent_) return name_;

@@ -260,6 +260,11 @@ void World::collider_changed(BoxCollider& c) {
   }
 }
 
+void World::collider_gone(BoxCollider& c) {
+  all_colliders_.erase(c.id());
+  collider_changed(c);  // out of the live list too, when it was there
+}
+
 void World::animated_added(Node& n) {
   animated_.push_back(n.weak_from_this());
 }

@@ -141,6 +141,7 @@ class World {
   void set_live(Behaviour& b, bool live);
   void collider_added(BoxCollider& c);
   void collider_changed(BoxCollider& c);
+  void collider_gone(BoxCollider& c);
   void animated_added(Node& n);
   void forget_behaviour(Behaviour& b);
   const BehaviourType& type_for(std::type_index type, const char* name,
