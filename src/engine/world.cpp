@@ -396,7 +396,9 @@ void World::update_overlaps() {
             [](const TriggerBox& x, const TriggerBox& y) { return x.r.min_x < y.r.min_x; });
   widest += widest * 1e-5f + 1e-5f;  // rounding must never drop a box that touches
 
-  std::vector<Overlap> now;
+  // Kept between frames, so a frame with triggers allocates nothing once they have grown.
+  std::vector<Overlap>& now = overlap_now_;
+  now.clear();
   if (!triggers.empty()) {
     for (BoxCollider* c : colliders_) {
       Rect r = c->world_rect();
@@ -413,12 +415,15 @@ void World::update_overlaps() {
   std::sort(now.begin(), now.end());
   now.erase(std::unique(now.begin(), now.end()), now.end());
 
-  std::vector<Overlap> ended, started;
+  std::vector<Overlap>& ended = overlap_ended_;
+  std::vector<Overlap>& started = overlap_started_;
+  ended.clear();
+  started.clear();
   std::set_difference(overlaps_.begin(), overlaps_.end(), now.begin(), now.end(),
                       std::back_inserter(ended));
   std::set_difference(now.begin(), now.end(), overlaps_.begin(), overlaps_.end(),
                       std::back_inserter(started));
-  overlaps_ = std::move(now);
+  overlaps_.swap(now);
   for (auto& p : ended) deliver_overlap(p, false);
   for (auto& p : started) deliver_overlap(p, true);
 }

@@ -191,7 +191,9 @@ class World {
     }
     friend bool operator==(const Overlap&, const Overlap&) = default;
   };
-  std::vector<Overlap> overlaps_;  // sorted
+  std::vector<Overlap> overlaps_;
+  std::vector<Overlap> overlap_now_, overlap_ended_, overlap_started_;  // reused each frame
+                                                                        // sorted
   struct TriggerBox {
     BoxCollider* c;
     Rect r;
