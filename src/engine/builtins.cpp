@@ -14,14 +14,12 @@ void Call_On_Release::on_pointer_up() {
     w.log().error(node().path() + ": Call_On_Release has no target");
     return;
   }
-  for (auto& b : t->behaviours()) {
-    if (b->type().operations.count(operation)) {
-      if (delay > 0)
-        b->invoke(operation, delay);
-      else
-        b->call(operation);
-      return;
-    }
+  if (Behaviour* b = t->offering(operation)) {
+    if (delay > 0)
+      b->invoke(operation, delay);
+    else
+      b->call(operation);
+    return;
   }
   w.log().error(node().path() + ": no behaviour on " + t->path() + " has the operation \"" +
                 operation + "\"");
@@ -30,8 +28,7 @@ void Call_On_Release::on_pointer_up() {
 std::string Call_On_Release::check() const {
   Node* t = target.get();
   if (!t) return "has no target";
-  for (auto& b : t->behaviours())
-    if (b->type().operations.count(operation)) return {};
+  if (t->offering(operation)) return {};
   return "no behaviour on \"" + t->path() + "\" has the operation \"" + operation + "\"";
 }
 

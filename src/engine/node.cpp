@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/registry.hpp"
 #include "engine/world.hpp"
 
 namespace lodge {
@@ -274,6 +275,18 @@ Behaviour& Node::add_behaviour(const BehaviourType& type) {
   behaviours_.push_back(std::move(owned));
   if (active_in_hierarchy_) world_->wake(b);
   return b;
+}
+
+Behaviour* Node::behaviour_named(std::string_view type_name) const {
+  for (auto& b : behaviours_)
+    if (b->type().name == type_name) return b.get();
+  return nullptr;
+}
+
+Behaviour* Node::offering(std::string_view operation) const {
+  for (auto& b : behaviours_)
+    if (b->type().operations.count(operation)) return b.get();
+  return nullptr;
 }
 
 const BehaviourType& Node::world_type(std::type_index type, const char* name,

@@ -103,6 +103,10 @@ class Node : public std::enable_shared_from_this<Node> {
     return static_cast<T&>(add_behaviour(world_type<T>()));
   }
   Behaviour& add_behaviour(const struct BehaviourType& type);
+  // The first behaviour of the named type (scene bindings and hand-offs name types).
+  Behaviour* behaviour_named(std::string_view type_name) const;
+  // The first behaviour that lists the operation, for calls by name.
+  Behaviour* offering(std::string_view operation) const;
 
   // Visits this node and every descendant, parents first.
   template <class F>

@@ -7,18 +7,6 @@
 
 namespace lodge {
 
-namespace {
-
-// Runs the first behaviour on `holder` that offers `operation`; false when none does.
-bool call_on(Node* holder, std::string_view operation) {
-  if (!holder) return false;
-  for (auto& b : holder->behaviours())
-    if (b->type().operations.count(operation)) return b->call(operation);
-  return false;
-}
-
-}  // namespace
-
 // --- Bg_Enter ---------------------------------------------------------------------------------
 
 void Bg_Enter::describe(Fields& f) {
@@ -61,7 +49,9 @@ void Bg_Enter::set_arrow(Node* arrow, int target, int rotation) {
 
 void Bg_Enter::update() {
   // The screenshot kit keeps a capture of the room view up to date while it is shown.
-  if (Global* g = Global::of(*this)) call_on(g->MyScreenShot.get(), "Capture");
+  Global* g = Global::of(*this);
+  if (Node* kit = g ? g->MyScreenShot.get() : nullptr)
+    if (Behaviour* b = kit->offering("Capture")) b->call("Capture");
 }
 
 // --- Bgmove -----------------------------------------------------------------------------------
@@ -81,10 +71,7 @@ void Bgmove::start() {
 
 bool Bgmove::parent_is_number_lock() const {
   Node* p = node().parent();
-  if (!p) return false;
-  for (auto& b : p->behaviours())
-    if (b->type().name == "NumberLock") return true;
-  return false;
+  return p && p->behaviour_named("NumberLock");
 }
 
 void Bgmove::on_pointer_down() {

@@ -66,10 +66,7 @@ Node* Click_fun::handed_button(World& world) {
 
 Behaviour* Click_fun::number_lock() const {
   Node* p = node().parent();
-  if (!p) return nullptr;
-  for (auto& b : p->behaviours())
-    if (b->type().name == "NumberLock") return b.get();
-  return nullptr;
+  return p ? p->behaviour_named("NumberLock") : nullptr;
 }
 
 void Click_fun::show_glow(bool on) {
