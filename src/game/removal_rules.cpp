@@ -4,21 +4,11 @@
 #include "engine/world.hpp"
 #include "game/global.hpp"
 #include "items/box_add.hpp"
+#include "items/item_support.hpp"
 
 namespace lodge {
 
 namespace {
-
-std::vector<std::string> split_commas(const std::string& s) {
-  std::vector<std::string> out(1);
-  for (char c : s) {
-    if (c == ',')
-      out.emplace_back();
-    else
-      out.back() += c;
-  }
-  return out;
-}
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
@@ -44,7 +34,7 @@ std::vector<std::string> digit_runs(const std::string& s) {
 
 bool Global::conditions_hold(const std::string& cond_str) {
   Log& log = world().log();
-  const auto items = split_commas(cond_str);
+  const auto items = lodge::items::split_commas(cond_str);
   const auto runs = digit_runs(cond_str);
   auto content_error = [&](const std::string& what) {
     log.error("condition \"" + cond_str + "\": " + what);

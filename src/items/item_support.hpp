@@ -18,6 +18,18 @@
 
 namespace lodge::items {
 
+// The text cut at every comma, empty pieces kept ("door3," gives "door3" and "").
+inline std::vector<std::string> split_commas(std::string_view s) {
+  std::vector<std::string> out(1);
+  for (char c : s) {
+    if (c == ',')
+      out.emplace_back();
+    else
+      out.back() += c;
+  }
+  return out;
+}
+
 // A whole decimal number filling all of `s`.
 inline bool parse_number(std::string_view s, int& out) {
   if (s.empty()) return false;

@@ -2,6 +2,7 @@
 
 #include "engine/world.hpp"
 #include "game/global.hpp"
+#include "items/item_support.hpp"
 
 namespace lodge {
 
@@ -28,16 +29,7 @@ void Container_Zoom::start() {
     const std::string& text = inner(k);
     if (text.empty()) continue;
     std::vector<std::string>& list = g->inner(k);
-    std::string piece;
-    for (char c : text) {
-      if (c == ',') {
-        list.push_back(std::move(piece));
-        piece.clear();
-      } else {
-        piece += c;
-      }
-    }
-    list.push_back(std::move(piece));
+    for (std::string& piece : items::split_commas(text)) list.push_back(std::move(piece));
   }
 }
 
