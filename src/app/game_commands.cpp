@@ -4,6 +4,7 @@
 #include "app/script_runner.hpp"
 #include "game/global.hpp"
 #include "game/save_data.hpp"
+#include "items/box_add.hpp"
 
 namespace lodge {
 
@@ -111,7 +112,7 @@ void register_game_commands(ScriptCommands& c) {
       Node* strip = g->Boxes.get();
       if (!strip) return;
       std::vector<int> shown;
-      for (Node* box : strip_boxes(*strip)) shown.push_back(shown_by(*box));
+      for (Node* box : box_add::staying_boxes(*strip)) shown.push_back(shown_by(*box));
       if (strip->active_in_hierarchy() && shown != g->inv_arr)
         ctx.fail("the strip to show " + list_text(g->inv_arr), "it showing " + list_text(shown));
     };

@@ -7,6 +7,7 @@
 #include "app/progress_support.hpp"
 #include "app/script_runner.hpp"
 #include "game/global.hpp"
+#include "items/box_add.hpp"
 
 namespace lodge {
 
@@ -24,7 +25,7 @@ Node* strip_of(ScriptContext& ctx) {
 }
 
 Node* picture_of(Node& strip, int number) {
-  for (Node* box : strip_boxes(strip))
+  for (Node* box : box_add::staying_boxes(strip))
     if (shown_by(*box) == number) return box->child(std::to_string(number));
   return nullptr;
 }
@@ -102,7 +103,7 @@ void register_item_commands(ScriptCommands& c) {
     return [list = *list](ScriptContext& ctx) {
       Node* strip = strip_of(ctx);
       if (!strip) return;
-      std::vector<Node*> boxes = strip_boxes(*strip);
+      std::vector<Node*> boxes = box_add::staying_boxes(*strip);
       std::vector<int> shown;
       for (Node* b : boxes) shown.push_back(shown_by(*b));
       if (shown != list) {

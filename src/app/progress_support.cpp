@@ -44,13 +44,6 @@ std::optional<std::vector<int>> read_numbers(ScriptArgs& a, const char* what) {
   }
 }
 
-std::vector<Node*> strip_boxes(Node& strip) {
-  std::vector<Node*> out;
-  for (std::size_t i = 0; i < strip.child_count(); ++i)
-    if (!strip.child(i)->marked_for_destroy()) out.push_back(strip.child(i));
-  return out;
-}
-
 int shown_by(const Node& box) {
   for (std::size_t k = 0; k < box.child_count(); ++k) {
     const Node* c = box.child(k);

@@ -23,9 +23,6 @@ std::string list_text(const std::vector<int>& v);
 // Reads "0,0,0,7" (or "empty") into numbers; an argument error otherwise.
 std::optional<std::vector<int>> read_numbers(ScriptArgs& a, const char* what);
 
-// The boxes that stay in the strip (a box removed in this frame is still a child until its end).
-std::vector<Node*> strip_boxes(Node& strip);
-
 // The object number a box shows: its one picture that is on, or -1.
 int shown_by(const Node& box);
 

@@ -105,15 +105,8 @@ void Global::remove_from_inventory(int v) {
   lodge::box_add* boxes = box_add.get();
   // Box p of the list, not counting boxes already on their way out: a box removed earlier in
   // this frame stays a child until the frame ends.
-  Node* box = nullptr;
-  for (std::size_t i = 0, k = 0; strip && i < strip->child_count(); ++i) {
-    Node* c = strip->child(i);
-    if (c->marked_for_destroy()) continue;
-    if (k++ == p) {
-      box = c;
-      break;
-    }
-  }
+  std::vector<Node*> staying = strip ? lodge::box_add::staying_boxes(*strip) : std::vector<Node*>{};
+  Node* box = p < staying.size() ? staying[p] : nullptr;
   if (!box || !boxes) {
     world().log().error("inventory: no box " + std::to_string(p) + " in the strip for object " +
                         std::to_string(v));

@@ -12,6 +12,13 @@ void box_add::describe(Fields& f) {
   f.operation("clk_enab_fun", &box_add::clk_enab_fun);
 }
 
+std::vector<Node*> box_add::staying_boxes(Node& strip) {
+  std::vector<Node*> out;
+  for (std::size_t i = 0; i < strip.child_count(); ++i)
+    if (!strip.child(i)->marked_for_destroy()) out.push_back(strip.child(i));
+  return out;
+}
+
 box_add::Shared& box_add::shared() const {
   Shared& s = world().shared<Shared>();
   // An arrival may come before the strip's own start has run; the controller is the same.

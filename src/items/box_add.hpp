@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/behaviour.hpp"
 
 namespace lodge {
@@ -31,6 +33,10 @@ class box_add : public Behaviour {
   void i_remove(Node& remove_box);
 
   Shared& shared() const;
+
+  // The boxes of a strip that stay, in order: a box removed in this frame is still a child
+  // until the frame ends, but no longer holds a place.
+  static std::vector<Node*> staying_boxes(Node& strip);
 
  private:
   // A copy of the template as the newest child of the strip, showing object `number`.
