@@ -31,9 +31,17 @@ std::string format_number(double value) {
 }
 
 std::string format_point(Vec3 p, bool with_z) {
-  std::string out = "(" + format_number(p.x) + ", " + format_number(p.y);
-  if (with_z) out += ", " + format_number(p.z);
-  return out + ")";
+  // Appended piece by piece: "literal" + string trips a false -Wrestrict in GCC 12 at -O3.
+  std::string out = "(";
+  out += format_number(p.x);
+  out += ", ";
+  out += format_number(p.y);
+  if (with_z) {
+    out += ", ";
+    out += format_number(p.z);
+  }
+  out += ')';
+  return out;
 }
 
 std::string ScriptTarget::describe() const {
