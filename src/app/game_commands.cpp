@@ -2,6 +2,7 @@
 
 #include "app/progress_support.hpp"
 #include "app/script_runner.hpp"
+#include "game/content.hpp"
 #include "game/global.hpp"
 #include "game/save_data.hpp"
 #include "items/box_add.hpp"
@@ -46,7 +47,7 @@ std::optional<FlagArgs> read_flag(ScriptArgs& a) {
     return std::nullopt;
   }
   f.array = *name;
-  auto n = a.count("the flag's number", 0, 104);
+  auto n = a.count("the flag's number", 0, content::kFlags - 1);
   if (!n) return std::nullopt;
   f.index = static_cast<int>(*n);
   if (a.more()) {

@@ -6,6 +6,7 @@
 
 #include "app/progress_support.hpp"
 #include "app/script_runner.hpp"
+#include "game/content.hpp"
 #include "game/global.hpp"
 #include "items/box_add.hpp"
 
@@ -55,7 +56,7 @@ std::optional<Vec3> press_point(ScriptContext& ctx, int n) {
 
 void register_item_commands(ScriptCommands& c) {
   c.add("drag-item", "drag-item N PATH|x,y [FRAMES]", [](ScriptArgs& a) -> ScriptStep {
-    auto number = a.count("the object number", 0, 104);
+    auto number = a.count("the object number", 0, content::kFlags - 1);
     auto to = a.target("the node or point to drop it on");
     long steps = 10;
     if (a.more()) steps = a.count("the number of frames", 1, kMaxFrames).value_or(0);
@@ -82,7 +83,7 @@ void register_item_commands(ScriptCommands& c) {
   });
 
   c.add("tap-item", "tap-item N", [](ScriptArgs& a) -> ScriptStep {
-    auto number = a.count("the object number", 0, 104);
+    auto number = a.count("the object number", 0, content::kFlags - 1);
     if (!number) return {};
     return [n = static_cast<int>(*number)](ScriptContext& ctx) {
       if (ctx.world().pointer_held())
@@ -125,7 +126,7 @@ void register_item_commands(ScriptCommands& c) {
   });
 
   c.add("expect box", "expect box N pressable|locked|home|away", [](ScriptArgs& a) -> ScriptStep {
-    auto number = a.count("the object number", 0, 104);
+    auto number = a.count("the object number", 0, content::kFlags - 1);
     auto state = a.text("pressable, locked, home or away");
     if (!a.ok()) return {};
     const std::string st = *state;

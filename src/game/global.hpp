@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/behaviour.hpp"
+#include "game/content.hpp"
 #include "game/save_data.hpp"
 #include "platform/services.hpp"
 
@@ -30,7 +31,7 @@ class box_add;
 class Global : public Behaviour {
  public:
   static constexpr const char* type_name = "Global";
-  static constexpr int kFlags = 105;
+  static constexpr int kFlags = content::kFlags;
 
   // One entry of the advert-controller list.
   struct WebNames {

@@ -34,7 +34,7 @@ std::vector<std::string> digit_runs(const std::string& s) {
 
 bool Global::conditions_hold(const std::string& cond_str) {
   Log& log = world().log();
-  const auto items = lodge::items::split_commas(cond_str);
+  const auto items = lodge::content::split_commas(cond_str);
   const auto runs = digit_runs(cond_str);
   auto content_error = [&](const std::string& what) {
     log.error("condition \"" + cond_str + "\": " + what);

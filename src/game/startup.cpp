@@ -71,9 +71,9 @@ Node* Global::root_find(std::string_view path) const {
 }
 
 bool Global::flag_in_range(int index, std::string_view what) const {
-  if (index >= 0 && index < kFlags) return true;
+  if (content::in_flag_range(index)) return true;
   world().log().error("scene: " + std::string(what) + " " + std::to_string(index) +
-                      " is outside 0 to 104");
+                      " is outside 0 to " + std::to_string(kFlags - 1));
   return false;
 }
 

@@ -36,19 +36,19 @@ void HitScript::show_child(const char* name, bool on) {
 }
 
 void HitScript::start() {
-  if (Board_val == 0 && !items::name_number(node(), 5, Board_val)) return;
+  if (Board_val == 0 && !content::name_number(node(), 5, Board_val)) return;
   Global* g = Global::of(*this);
   if (!g) {
     world().log().error(node().path() + ": HitScript finds no Global on the root");
     return;
   }
   for (int n : hit_arr)
-    if (!items::flag_index_ok(node(), g->hit_arr, n, "hit number")) return;
+    if (!content::flag_index_ok(node(), g->hit_arr, n, "hit number")) return;
 
   if (hit_arr.size() == 1) {
     const int n = hit_arr[0];
     if (Node* pic = slot(n)) items::set_sprite_shown(*pic, false);
-    if (items::flag_at(g->hit_arr, n)) {
+    if (content::flag_at(g->hit_arr, n)) {
       finished_state();
       return;
     }
@@ -71,7 +71,7 @@ void HitScript::start() {
   std::size_t filled = 0;
   for (int n : hit_arr) {
     Node& s = *slot(n);
-    if (items::flag_at(g->hit_arr, n)) {
+    if (content::flag_at(g->hit_arr, n)) {
       items::set_sprite_shown(s, true);
       if (BoxCollider* c = s.collider()) c->set_enabled(false);
       ++filled;

@@ -95,7 +95,7 @@ void Inventory_Script::on_pointer_down() {
   Global* g = global();
   if (!g || g->menu_open) return;
   int n = 0;
-  if (!items::parse_number(node().name(), n)) {
+  if (!content::parse_number(node().name(), n)) {
     world().log().error(node().path() + ": an inventory picture's name must be its object number");
     return;
   }
@@ -114,7 +114,7 @@ bool Inventory_Script::open_inner_view(Global& g) {
     world().log().info("current...inner..." + list[0] + "...drag_val..." +
                        std::to_string(drag_val));
     int first = 0;
-    if (!items::parse_number(trimmed(list[0]), first)) {
+    if (!content::parse_number(trimmed(list[0]), first)) {
       world().log().error("inner" + std::to_string(i) + ": \"" + list[0] +
                           "\" is not an object number; the list is skipped");
       continue;
@@ -123,13 +123,13 @@ bool Inventory_Script::open_inner_view(Global& g) {
 
     for (std::size_t k = 1; k < list.size(); ++k) {
       int clue = 0;
-      if (!items::parse_number(trimmed(list[k]), clue)) {
+      if (!content::parse_number(trimmed(list[k]), clue)) {
         world().log().error("inner" + std::to_string(i) + ": clue \"" + list[k] +
                             "\" is not a whole number");
         continue;
       }
-      if (!items::flag_index_ok(node(), g.seen_arr, clue, "clue number")) continue;
-      items::set_flag(g.seen_arr, clue);
+      if (!content::flag_index_ok(node(), g.seen_arr, clue, "clue number")) continue;
+      content::set_flag(g.seen_arr, clue);
       world().log().info("inner...true......" + std::to_string(clue));
     }
     dragging = false;
@@ -203,8 +203,8 @@ namespace {
 
 void saw_hint(Global& g, const HitScript& hs) {
   if (hs.Saw_Another_Hint == 0) return;
-  if (items::flag_index_ok(hs.node(), g.seen_arr, hs.Saw_Another_Hint, "Saw_Another_Hint"))
-    items::set_flag(g.seen_arr, hs.Saw_Another_Hint);
+  if (content::flag_index_ok(hs.node(), g.seen_arr, hs.Saw_Another_Hint, "Saw_Another_Hint"))
+    content::set_flag(g.seen_arr, hs.Saw_Another_Hint);
 }
 
 // The target's behaviour and its "panel", or one error line naming the target.
@@ -244,11 +244,11 @@ void Inventory_Script::single_hit_rule(Global& g, Node& target) {
   shared().HitScript = &target;
   HitScript* hs = usable_target(target);
   if (!hs) return;
-  if (!items::flag_index_ok(target, g.hit_arr, drag_val, "object number")) return;
-  if (!items::flag_at(g.hit_arr, drag_val) && hs->hit_arr[0] == drag_val) {
+  if (!content::flag_index_ok(target, g.hit_arr, drag_val, "object number")) return;
+  if (!content::flag_at(g.hit_arr, drag_val) && hs->hit_arr[0] == drag_val) {
     hit = true;
     hit_complete = true;
-    items::set_flag(g.hit_arr, drag_val);
+    content::set_flag(g.hit_arr, drag_val);
     saw_hint(g, *hs);
     Node* placed = hs->slot(drag_val);
     if (placed) items::set_sprite_shown(*placed, true);
@@ -271,7 +271,7 @@ void Inventory_Script::multi_slot_rule(Global& g, Node& target, Node& the_board)
   if (!hs) return;
   int pos = 0;
   if (hs->Hit_Type == 1) {
-    if (!items::name_number(target, 0, pos)) return;
+    if (!content::name_number(target, 0, pos)) return;
   } else if (hs->Hit_Type == 2) {
     pos = drag_val;
   }
@@ -280,8 +280,8 @@ void Inventory_Script::multi_slot_rule(Global& g, Node& target, Node& the_board)
                      std::to_string(first) + "drag_val_end.." + std::to_string(last) +
                      "board_name......" + the_board.name());
   if (drag_val < first || drag_val > last) return;
-  if (!items::flag_index_ok(the_board, g.hit_arr, pos, "slot number")) return;
-  if (items::flag_at(g.hit_arr, pos)) return;
+  if (!content::flag_index_ok(the_board, g.hit_arr, pos, "slot number")) return;
+  if (content::flag_at(g.hit_arr, pos)) return;
   Node* s = hs->slot(pos);
   if (!s) {
     world().log().error(the_board.path() + ": no slot \"panel/" + std::to_string(pos) +
@@ -290,7 +290,7 @@ void Inventory_Script::multi_slot_rule(Global& g, Node& target, Node& the_board)
   }
   hit = true;
   g.Play_Sound("Objhit_snd");
-  items::set_flag(g.hit_arr, pos);
+  content::set_flag(g.hit_arr, pos);
   items::set_sprite_shown(*s, true);
   if (BoxCollider* c = s->collider()) c->set_enabled(false);
   if (hs->Hit_move_type != HitScript::MyEnum::None) hs->hit_obj_anim(*s, hs->Hit_move_type);
@@ -309,7 +309,7 @@ void Inventory_Script::key_rule(Global& g, Node& target) {
     if (!hs) return;
     hit = true;
     repeat_hit = true;
-    items::set_flag(g.hit_arr, flag);
+    content::set_flag(g.hit_arr, flag);
     saw_hint(g, *hs);
     items::play_clip(*target.child("panel"));
     hs->panel_remove_after(seconds);
@@ -320,7 +320,7 @@ void Inventory_Script::key_rule(Global& g, Node& target) {
   if (target.name() == "key_hit1" && drag_val == 6) use(6, 2.2f);
   if (target.name() == "key_hit2" && drag_val == 6) use(50, 2.5f);
   // The second lock uses the key up.
-  if (items::flag_at(g.hit_arr, 50) && items::flag_at(g.hit_arr, 6)) repeat_hit = false;
+  if (content::flag_at(g.hit_arr, 50) && content::flag_at(g.hit_arr, 6)) repeat_hit = false;
   if (hit)
     if (BoxCollider* c = target.collider()) c->set_enabled(false);
 }

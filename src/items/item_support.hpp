@@ -1,11 +1,9 @@
 #pragma once
 
-// Small helpers the item behaviours share: reading the numbers that node names end in,
-// progress flags read and written with their content errors, and scene settings that are
-// named enumerations.
+// Small helpers the item behaviours share: shown pictures, clips, and scene settings that are
+// named enumerations. Node names, flag indices and missing nodes: game/content.hpp.
 
 #include <array>
-#include <charconv>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,60 +13,9 @@
 #include "engine/fields.hpp"
 #include "engine/node.hpp"
 #include "engine/world.hpp"
+#include "game/content.hpp"
 
 namespace lodge::items {
-
-// The text cut at every comma, empty pieces kept ("door3," gives "door3" and "").
-inline std::vector<std::string> split_commas(std::string_view s) {
-  std::vector<std::string> out(1);
-  for (char c : s) {
-    if (c == ',')
-      out.emplace_back();
-    else
-      out.back() += c;
-  }
-  return out;
-}
-
-// A whole decimal number filling all of `s`.
-inline bool parse_number(std::string_view s, int& out) {
-  if (s.empty()) return false;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && end == s.data() + s.size();
-}
-
-// The number after the first `skip` characters of the node's name, or a logged content error
-// naming the node.
-inline bool name_number(const Node& node, std::size_t skip, int& out) {
-  const std::string& name = node.name();
-  if (name.size() > skip && parse_number(std::string_view(name).substr(skip), out)) return true;
-  node.world().log().error(
-      node.path() + ": the name \"" + name + "\" " +
-      (skip == 0 ? std::string("is not a whole number")
-                 : "holds no number after its first " + std::to_string(skip) + " characters"));
-  return false;
-}
-
-// A progress flag index is usable: within 0 to 104 and within the array (a save file may hold
-// shorter ones). Otherwise one error line names the node.
-inline bool flag_index_ok(const Node& node, const std::vector<bool>& flags, int index,
-                          std::string_view what) {
-  if (index >= 0 && index < 105 && static_cast<std::size_t>(index) < flags.size()) return true;
-  node.world().log().error(node.path() + ": " + std::string(what) + " " + std::to_string(index) +
-                           (index >= 0 && index < 105 ? " is past the end of the loaded flags"
-                                                      : " is outside 0 to 104"));
-  return false;
-}
-
-inline bool flag_at(const std::vector<bool>& flags, int index) {
-  return index >= 0 && static_cast<std::size_t>(index) < flags.size() &&
-         flags[static_cast<std::size_t>(index)];
-}
-
-inline void set_flag(std::vector<bool>& flags, int index) {
-  if (index >= 0 && static_cast<std::size_t>(index) < flags.size())
-    flags[static_cast<std::size_t>(index)] = true;
-}
 
 inline const char* bool_text(bool b) {
   return b ? "True" : "False";

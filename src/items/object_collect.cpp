@@ -27,22 +27,22 @@ void Object_Collect::start() {
     return;
   }
   int n = 0;
-  if (!items::name_number(node(), 3, n)) return;
+  if (!content::name_number(node(), 3, n)) return;
   // 0 is the empty box and, in the flight lock, "nothing in flight": no collectible has it.
-  if (n < 1 || n > 104) {
+  if (n < 1 || !content::in_flag_range(n)) {
     world().log().error(node().path() + ": object number " + std::to_string(n) +
-                        " is outside 1 to 104");
+                        " is outside 1 to " + std::to_string(content::kFlags - 1));
     return;
   }
-  if (!items::flag_index_ok(node(), g->obj_arr, n, "object number") ||
-      !items::flag_index_ok(node(), g->obj_eff_arr1, n, "object number"))
+  if (!content::flag_index_ok(node(), g->obj_arr, n, "object number") ||
+      !content::flag_index_ok(node(), g->obj_eff_arr1, n, "object number"))
     return;
   number_ = n;
-  if (items::flag_at(g->obj_arr, n)) {
+  if (content::flag_at(g->obj_arr, n)) {
     world().destroy(node());
     return;
   }
-  if (appear_effect != effectz::Thunder1 || items::flag_at(g->obj_eff_arr1, n)) return;
+  if (appear_effect != effectz::Thunder1 || content::flag_at(g->obj_eff_arr1, n)) return;
 
   const Vec3 at = node().position();
   node().set_active(false);
@@ -59,7 +59,7 @@ void Object_Collect::start() {
                         (canvas ? "" : " or Global.Canvas") + " for the appear effect");
   }
   world().log().info("obj_enab");
-  items::set_flag(g->obj_eff_arr1, n);
+  content::set_flag(g->obj_eff_arr1, n);
   g->SaveGame();
   invoke(&Object_Collect::obj_showing_fun1, 2.6f);
 }
@@ -105,7 +105,7 @@ void Object_Collect::on_pointer_down() {
   g->mouse_enabled = false;
   g->tween_val = n;
   g->obj_col_eff_fun(node());
-  items::set_flag(g->obj_arr, n);
+  content::set_flag(g->obj_arr, n);
   if (iobj_remove != 0) g->iobj_remove_conditions(iobj_conditions, iobj_remove);
   world().destroy(node());
 

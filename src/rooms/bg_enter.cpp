@@ -101,7 +101,7 @@ void Bgmove::on_pointer_up() {
     next = g->left_bg_num;
   } else if (name == "right_arw") {
     next = g->right_bg_num;
-  } else if (name.size() < 3 || !items::parse_number(std::string_view(name).substr(3), next)) {
+  } else if (!content::number_after(name, 3, next)) {
     world().log().error(node().path() + ": a jump node's name must end in a background number");
     s.bgmove_enable = 0;
     return;

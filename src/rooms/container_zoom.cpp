@@ -29,7 +29,7 @@ void Container_Zoom::start() {
     const std::string& text = inner(k);
     if (text.empty()) continue;
     std::vector<std::string>& list = g->inner(k);
-    for (std::string& piece : items::split_commas(text)) list.push_back(std::move(piece));
+    for (std::string& piece : content::split_commas(text)) list.push_back(std::move(piece));
   }
 }
 

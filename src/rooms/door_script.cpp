@@ -17,12 +17,12 @@ void Door_script::describe(Fields& f) {
 }
 
 std::string Door_script::check() const {
-  return rooms::name_number_problem(node(), door_val, "door_val");
+  return content::name_number_problem(node(), door_val, "door_val");
 }
 
 bool Door_script::number_known(const Global& g) {
   return rooms::resolve_number(node(), door_val) &&
-         items::flag_index_ok(node(), g.door_arr, door_val, "door number");
+         content::flag_index_ok(node(), g.door_arr, door_val, "door number");
 }
 
 void Door_script::start() {
@@ -57,7 +57,7 @@ void Door_script::on_pointer_down() {
   }
   if (zooming && !g->zoom) return;
   if (saw_another_hint != 0) {
-    if (!items::flag_index_ok(node(), g->seen_arr, saw_another_hint, "clue number")) return;
+    if (!content::flag_index_ok(node(), g->seen_arr, saw_another_hint, "clue number")) return;
     g->seen_arr[static_cast<std::size_t>(saw_another_hint)] = true;
   }
   if (iobj_remove != 0) g->iobj_remove_fun(iobj_remove);

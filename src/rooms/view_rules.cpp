@@ -9,18 +9,7 @@
 namespace lodge::rooms {
 
 bool resolve_number(const Node& node, int& number) {
-  return number != 0 || items::name_number(node, 4, number);
-}
-
-std::string name_number_problem(const Node& node, int number, std::string_view setting) {
-  const std::string& name = node.name();
-  if (number == 0 &&
-      !(name.size() > 4 && items::parse_number(std::string_view(name).substr(4), number)))
-    return std::string(setting) + " is 0 and the name \"" + name +
-           "\" holds no number after its first 4 characters";
-  if (number < 0 || number >= Global::kFlags)
-    return std::string(setting) + " " + std::to_string(number) + " is outside 0 to 104";
-  return {};
+  return number != 0 || content::name_number(node, 4, number);
 }
 
 void set_child_active(Node& node, std::string_view child, bool on) {
@@ -39,12 +28,12 @@ bool mark_clues_seen(Global& g, const Node& where, std::string_view list) {
     auto comma = list.find(',');
     std::string_view piece = list.substr(0, comma);
     int n = 0;
-    if (!items::parse_number(piece, n)) {
+    if (!content::parse_number(piece, n)) {
       where.world().log().error(where.path() + ": seen_true piece \"" + std::string(piece) +
                                 "\" is not a whole number");
       return false;
     }
-    if (!items::flag_index_ok(where, g.seen_arr, n, "clue number")) return false;
+    if (!content::flag_index_ok(where, g.seen_arr, n, "clue number")) return false;
     g.seen_arr[static_cast<std::size_t>(n)] = true;
     g.SaveGame();
     if (comma == std::string_view::npos) return true;

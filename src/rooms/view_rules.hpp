@@ -1,8 +1,7 @@
 #pragma once
 
-// Small rules the zoom hotspots and the doors share. The number in a name, the flag indices
-// and clips use the same helpers as the items (items/item_support.hpp), so their content
-// errors read alike.
+// Small rules the zoom hotspots and the doors share. The number in a name and the flag indices
+// use the game's content helpers (game/content.hpp), so their content errors read alike.
 
 #include <string>
 #include <string_view>
@@ -21,9 +20,6 @@ namespace rooms {
 // Takes a node's own number from its name after its first four characters when `number` is
 // still 0. A name without its number is logged as a content error naming the node; false then.
 bool resolve_number(const Node& node, int& number);
-
-// What `check()` reports for a number that 0 says to take from the name: "" when it is fine.
-std::string name_number_problem(const Node& node, int number, std::string_view setting);
 
 // Shows or hides a child by name, when the node has it.
 void set_child_active(Node& node, std::string_view child, bool on);

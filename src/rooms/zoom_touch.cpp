@@ -30,7 +30,7 @@ void Zoom_Touch::describe(Fields& f) {
 }
 
 std::string Zoom_Touch::check() const {
-  return rooms::name_number_problem(node(), zoom_num, "zoom_num");
+  return content::name_number_problem(node(), zoom_num, "zoom_num");
 }
 
 Zoom_Touch::Shared& Zoom_Touch::shared() const {
@@ -39,7 +39,7 @@ Zoom_Touch::Shared& Zoom_Touch::shared() const {
 
 bool Zoom_Touch::number_known(const Global& g) {
   return rooms::resolve_number(node(), zoom_num) &&
-         items::flag_index_ok(node(), g.code_arr, zoom_num, "zoom number");
+         content::flag_index_ok(node(), g.code_arr, zoom_num, "zoom number");
 }
 
 Global* Zoom_Touch::global() const {
