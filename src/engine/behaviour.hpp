@@ -63,6 +63,11 @@ class Behaviour {
     B* self = static_cast<B*>(this);
     schedule(delay_seconds, [self, fn] { (self->*fn)(); });
   }
+  // Runs `fn` later by the same rules, for a step that must carry what it was scheduled for
+  // (the visit of a view it belongs to, the node it acts on).
+  void invoke_fn(std::function<void()> fn, float delay_seconds) {
+    schedule(delay_seconds, std::move(fn));
+  }
   // The same by operation name, as listed in `describe`; false when there is no such operation.
   bool invoke(std::string_view operation, float delay_seconds);
   // Calls a listed operation now; false when there is none.

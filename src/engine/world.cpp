@@ -347,6 +347,19 @@ void World::send_pointer(Node* node, void (Behaviour::*hook)()) {
   }
 }
 
+void World::note_press() {
+  down_now_ = false;
+  bool held = held_;
+  for (const PointerEvent& e : pointer_events_) {
+    if (e.kind == PointerEvent::down && !held) {
+      down_now_ = true;
+      down_screen_ = e.pos;
+      return;
+    }
+    if (e.kind == PointerEvent::up) held = false;
+  }
+}
+
 void World::route_pointer() {
   auto events = std::move(pointer_events_);
   pointer_events_.clear();
@@ -468,6 +481,7 @@ void World::step(float dt) {
   time_ += dt;
   back_down_ = back_queued_;
   back_queued_ = false;
+  note_press();
   run_starts();
   run_updates();
   route_pointer();

@@ -91,6 +91,11 @@ class World {
   void press_back() { back_queued_ = true; }
   bool back_pressed() const { return back_down_; }  // went down in this frame
   bool pointer_held() const { return held_; }
+  // The primary button (or the first touch) goes down in this frame: true from the frame's
+  // first step on, so per-frame steps see the press whose handlers run later in the frame.
+  bool pointer_went_down() const { return down_now_; }
+  // Where that press is, in screen pixels.
+  Vec2 pointer_down_screen() const { return down_screen_; }
   Vec2 pointer_screen() const { return pointer_; }
   Vec3 pointer_world() const { return camera_.screen_to_world(pointer_); }
   Node* pressed_node() const { return pressed_.get(); }
@@ -153,6 +158,7 @@ class World {
 
   void run_starts();
   void run_updates();
+  void note_press();
   void route_pointer();
   void update_overlaps();
   void run_delayed_calls();
@@ -211,6 +217,8 @@ class World {
   NodeRef pressed_;
   std::uint64_t press_frame_ = 0;
   NodeRef hovered_;
+  bool down_now_ = false;
+  Vec2 down_screen_;
   bool back_queued_ = false;
   bool back_down_ = false;
   const Picture* cursor_picture_ = nullptr;

@@ -9,6 +9,10 @@
 #include "items/inventory_script.hpp"
 #include "items/object_collect.hpp"
 #include "items/property.hpp"
+#include "puzzles/count_equal_swap.hpp"
+#include "puzzles/count_puzzle.hpp"
+#include "puzzles/find_same.hpp"
+#include "puzzles/swap_puzzle.hpp"
 #include "rooms/bg_enter.hpp"
 #include "rooms/click_fun.hpp"
 #include "rooms/container_zoom.hpp"
@@ -37,6 +41,14 @@ void register_game_behaviours(BehaviourRegistry& r) {
   r.add<Property>();
   r.add<Inventory_Script>();
   r.add<HitScript>();
+  r.add<Swap_Puzzle1>();
+  r.add<Swap_Puzzle2>();
+  r.add<Swap_Puzzle3>();
+  r.add<Swap_Puzzle4>();
+  r.add<Swap_Puzzle_No_crop>();
+  r.add<Count_Equal_Swap>();
+  r.add<FindSame>();
+  r.add<count_puzzle>();
 }
 
 }  // namespace lodge

@@ -152,6 +152,9 @@ class Global : public Behaviour {
   void check_website(int val);
   void play_web_ad();
   void skip_adfun();
+  // The web advert hint that comes with a puzzle's skip button, once per run (ads/ad_hint.cpp).
+  void skip_ad_alert_show();
+  void ad_alert_hide();
 
   // The last step of both end sequences: the room, the strip and the banner go, and the
   // build's completion screen shows with the input gate open.

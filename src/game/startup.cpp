@@ -41,6 +41,8 @@ void Global::describe(Fields& f) {
   f.operation("ResetData", &Global::ResetData);
   f.operation("play_web_ad", &Global::play_web_ad);
   f.operation("skip_adfun", &Global::skip_adfun);
+  f.operation("skip_ad_alert_show", &Global::skip_ad_alert_show);
+  f.operation("ad_alert_hide", &Global::ad_alert_hide);
 }
 
 Global* Global::of(const Behaviour& b) {

@@ -141,29 +141,56 @@ void Zoom_Touch::condition_fun() {
 void Zoom_Touch::hide_show_fun() {
   Global* g = global();
   if (!g) return;
-  rooms::ViewSwitch view(*g);
-  view.canvas("Menu", true).zoom_container("bg", false).zoom_container("zoom_close", false);
-  view.zoom_container("zoom" + std::to_string(g->current_zoom), false);
-  // The room's activation step brings the arrows back.
-  view.canvas("Bg" + std::to_string(g->current_bg), true);
-  if (!view.apply()) return;
-
+  if (!close_view(*g, g->current_zoom)) return;
   Node* hot = shared().current_zoom_mc.get();
   if (!hot) {
     world().log().error(node().path() + ": hide_show_fun: no hotspot has opened a zoom view");
     return;
   }
-  g->open_eff_fun(*hot);
-  disable_collider(*hot);
-  if (Node* panel = hot->child("panel"))
+  show_solved(*g, *hot);
+}
+
+bool Zoom_Touch::puzzle_solved(int zoom, Node* hotspot) {
+  Global* g = global();
+  if (!g) return false;
+  // The player may have closed the view, or opened another, since the solve: only the view
+  // the puzzle was solved in is closed, and only its own hotspot takes the solved look.
+  const bool still_open = g->zoom && !g->inner_open && g->current_zoom == zoom &&
+                          shared().current_zoom_mc.get() == hotspot;
+  const bool closed = still_open && close_view(*g, zoom);
+  if (!hotspot) {
+    world().log().error(node().path() + ": the solved puzzle's hotspot is gone");
+    return closed;
+  }
+  show_solved(*g, *hotspot);
+  return closed;
+}
+
+bool Zoom_Touch::close_view(Global& g, int zoom) {
+  rooms::ViewSwitch view(g);
+  view.canvas("Menu", true).zoom_container("bg", false).zoom_container("zoom_close", false);
+  view.zoom_container("zoom" + std::to_string(zoom), false);
+  // The room's activation step brings the arrows back.
+  view.canvas("Bg" + std::to_string(g.current_bg), true);
+  return view.apply();
+}
+
+void Zoom_Touch::show_solved(Global& g, Node& hot) {
+  g.open_eff_fun(hot);
+  disable_collider(hot);
+  if (Node* panel = hot.child("panel"))
     if (!items::play_clip(*panel)) panel->set_active(false);
   if (char_scale != 0) invoke(&Zoom_Touch::game_complete_fun, 3.0f);
-  invoke(&Zoom_Touch::hide_show_time_fun, hide_show_time);
-  if (quick_object_show) rooms::set_child_active(*hot, "object", true);
+  NodeRef solved = &hot;
+  invoke_fn([this, solved] { solved_look(solved.get()); }, hide_show_time);
+  if (quick_object_show) rooms::set_child_active(hot, "object", true);
 }
 
 void Zoom_Touch::hide_show_time_fun() {
-  Node* hot = shared().current_zoom_mc.get();
+  solved_look(shared().current_zoom_mc.get());
+}
+
+void Zoom_Touch::solved_look(Node* hot) {
   if (!hot) {
     world().log().error(node().path() + ": hide_show_time_fun: no current hotspot");
     return;

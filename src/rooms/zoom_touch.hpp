@@ -47,6 +47,10 @@ class Zoom_Touch : public Behaviour {
   void condition_fun();
   // A puzzle was solved: close the zoom view and give the current hotspot its solved look.
   void hide_show_fun();
+  // A puzzle in view `zoom`, opened from `hotspot`, was solved a moment ago: closes that view
+  // when it is still the one open, and gives that hotspot its solved look. True when it closed
+  // the view.
+  bool puzzle_solved(int zoom, Node* hotspot);
   // The current hotspot's solved look ("object") and its hide and show lists.
   void hide_show_time_fun();
   // The end sequence: the banner and the figure, then the completion screen.
@@ -62,6 +66,13 @@ class Zoom_Touch : public Behaviour {
   void set_cursor(std::size_t index) const;
   // Step 9 of opening: the zoom backdrop's scale for this build.
   void scale_backdrop(Global& g, Node& bg);
+  // Hides view `zoom` and its backdrop, and shows the room; false, changing nothing, when the
+  // scene lacks one of them.
+  bool close_view(Global& g, int zoom);
+  // The hotspot's solved look: the opening effect, no more taps, its panel played or hidden,
+  // its object and lists after `hide_show_time`.
+  void show_solved(Global& g, Node& hot);
+  void solved_look(Node* hot);
 };
 
 }  // namespace lodge

@@ -1,0 +1,137 @@
+#include "puzzles/count_equal_swap.hpp"
+
+#include "engine/world.hpp"
+#include "items/property.hpp"
+#include "puzzles/solvable.hpp"
+
+namespace lodge {
+
+using puzzles::PuzzleData;
+using puzzles::PuzzleFrame;
+
+Count_Equal_Swap::Count_Equal_Swap()
+    : frame_(*this, data(), [](World& w) -> puzzles::FrameShared& { return w.shared<Shared>(); },
+             {}) {}
+
+const PuzzleData& Count_Equal_Swap::data() {
+  // Slots row by row; the lists past slot 9 are never looked up with nine pieces.
+  static const PuzzleData d{9,
+                            {},
+                            {{},
+                             {2, 4},
+                             {3, 5, 1},
+                             {2, 6},
+                             {1, 7, 5},
+                             {2, 4, 6, 8},
+                             {3, 5, 9},
+                             {4, 8},
+                             {7, 5, 9},
+                             {8, 6},
+                             {2, 6, 7},
+                             {4, 12},
+                             {8, 5, 11},
+                             {4, 5, 6},
+                             {4, 5, 6},
+                             {4, 5, 6}},
+                            0,
+                            0,
+                            0,
+                            "",
+                            true};
+  return d;
+}
+
+bool Count_Equal_Swap::sums_hold(const std::array<int, 10>& g) {
+  return g[1] + g[2] + g[3] == 15 && g[4] + g[5] + g[6] == 15 && g[7] + g[8] + g[9] == 15 &&
+         g[1] + g[4] + g[7] == 15 && g[2] + g[5] + g[8] == 15 && g[3] + g[6] + g[9] == 15;
+}
+
+void Count_Equal_Swap::describe(Fields& f) {
+  f.add("Skip", frame_.Skip);
+  f.operation("click_fun", &Count_Equal_Swap::click_fun);
+  f.operation("check_fun", &Count_Equal_Swap::check_fun);
+  f.operation("skip_fun", &Count_Equal_Swap::skip_fun);
+  f.operation("skip_visible", &Count_Equal_Swap::skip_visible);
+  f.operation("open_fun", &Count_Equal_Swap::open_fun);
+}
+
+std::string Count_Equal_Swap::check() const {
+  std::string report = puzzles::placed_twice(*this);
+  std::string missing = puzzles::missing_pieces(node(), data().total_objects);
+  puzzles::add_problem(report, missing);
+  if (!missing.empty()) return report;
+  // The start step numbers piece i with i and stands it on slot i. The answer is any
+  // arrangement whose sums hold, so the search looks forwards until it meets one.
+  const PuzzleData& d = data();
+  const auto pairs = puzzles::exchange_pairs(d, d.total_objects, true);
+  auto expand = [&pairs](puzzles::Packed s, auto&& out) {
+    for (auto [a, b] : pairs) out(puzzles::packed_swap(s, a, b));
+  };
+  auto solved = [](puzzles::Packed s) {
+    std::array<int, 10> grid{};
+    for (int k = 1; k <= 9; ++k)
+      grid[static_cast<std::size_t>(k)] = static_cast<int>(puzzles::packed_at(s, k)) + 1;
+    return sums_hold(grid);
+  };
+  std::vector<int> start{1, 2, 3, 4, 5, 6, 7, 8, 9};
+  auto r =
+      puzzles::search_forward(puzzles::pack_pieces(start), expand, solved, puzzles::kSearchBudget);
+  using Outcome = puzzles::SearchResult::Outcome;
+  if (r.outcome == Outcome::reached && r.moves == 0)
+    puzzles::add_problem(report, "the start arrangement already solves the puzzle");
+  else if (r.outcome == Outcome::unreachable)
+    puzzles::add_problem(report, "no exchanges lead from the start to rows and columns of 15 (" +
+                                     std::to_string(r.states) + " arrangements tried)");
+  else if (r.outcome == Outcome::too_large)
+    puzzles::add_problem(report, "the puzzle is too large to prove solvable");
+  return report;
+}
+
+void Count_Equal_Swap::start() {
+  if (!frame_.global() || !frame_.prepare_pieces()) return;
+  for (int i = 1; i <= data().total_objects; ++i)
+    if (Property* rec = frame_.record(i)) rec->pro = i;
+}
+
+void Count_Equal_Swap::on_enable() {
+  frame_.activate();
+}
+
+void Count_Equal_Swap::on_disable() {
+  frame_.reset_pieces();
+}
+
+void Count_Equal_Swap::update() {
+  Node* t = frame_.new_press();
+  if (t && (PuzzleFrame::record_of(*t) || frame_.is_skip(*t) || frame_.is_view(*t))) click_fun();
+}
+
+void Count_Equal_Swap::click_fun() {
+  if (Node* t = frame_.shared().current_target.get()) frame_.click_fun(*t);
+}
+
+void Count_Equal_Swap::check_fun() {
+  const bool skip = frame_.take_skip();
+  bool solved = false;
+  if (!skip) {
+    frame_.book_exchange();
+    const int n = data().total_objects;
+    std::array<int, 10> grid{};
+    std::vector<Property*> recs;
+    for (int i = 1; i <= n; ++i) {
+      Property* r = frame_.record(i);
+      if (!r) return;
+      recs.push_back(r);
+      if (r->val >= 1 && r->val <= 9) grid[static_cast<std::size_t>(r->val)] = r->pro;
+    }
+    cnt_arr = grid;
+    for (int j = 1; j <= n; ++j)
+      world().log().info(std::to_string(j) + "......" +
+                         std::to_string(recs[static_cast<std::size_t>(j - 1)]->val) +
+                         "....cnt..arr...." + std::to_string(cnt_arr[static_cast<std::size_t>(j)]));
+    solved = sums_hold(cnt_arr);
+  }
+  frame_.verdict(skip || solved);
+}
+
+}  // namespace lodge

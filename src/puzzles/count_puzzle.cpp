@@ -1,0 +1,122 @@
+#include "puzzles/count_puzzle.hpp"
+
+#include "engine/world.hpp"
+#include "game/global.hpp"
+#include "items/property.hpp"
+#include "puzzles/solvable.hpp"
+
+namespace lodge {
+
+using puzzles::PuzzleData;
+using puzzles::PuzzleFrame;
+
+count_puzzle::count_puzzle()
+    : frame_(
+          *this, data(), [](World& w) -> puzzles::FrameShared& { return w.shared<Shared>(); },
+          {.advert_hint = false, .preview = false, .debug_overlay = true, .skip_button = false}) {
+  frame_.Skip = false;
+}
+
+const PuzzleData& count_puzzle::data() {
+  static const PuzzleData d{9, {}, {}, 0, 0, 0, "", false};
+  return d;
+}
+
+void count_puzzle::describe(Fields& f) {
+  f.operation("click_fun", &count_puzzle::click_fun);
+  f.operation("check_fun", &count_puzzle::check_fun);
+  f.operation("open_fun", &count_puzzle::open_fun);
+}
+
+std::string count_puzzle::check() const {
+  std::string report = puzzles::placed_twice(*this);
+  const int n = data().total_objects;
+  std::string missing = puzzles::missing_pieces(node(), n);
+  puzzles::add_problem(report, missing);
+  if (!missing.empty()) return report;
+  // Slot k is the home of piece k; exchanges move the numbers between homes. A home counts in
+  // the row when its y is exactly 0 and in the column when its x is.
+  std::vector<int> numbers;
+  unsigned row_slots = 0, column_slots = 0;
+  for (int k = 1; k <= n; ++k) {
+    const Node* p = node().child("b" + std::to_string(k));
+    const Property* rec = p->get<Property>();
+    numbers.push_back(rec ? rec->pro : 0);
+    const Vec3 at = p->local_position();
+    if (at.y == 0) row_slots |= 1u << k;
+    if (at.x == 0) column_slots |= 1u << k;
+  }
+  auto sums_hold = [&](puzzles::Packed s) {
+    int row = 0, column = 0;
+    for (int k = 1; k <= n; ++k) {
+      const int number = numbers[puzzles::packed_at(s, k)];
+      if (row_slots & (1u << k)) row += number;
+      if (column_slots & (1u << k)) column += number;
+    }
+    return row == kSum && column == kSum;
+  };
+  const auto pairs = puzzles::exchange_pairs(data(), n, false);
+  auto expand = [&pairs](puzzles::Packed s, auto&& out) {
+    for (auto [a, b] : pairs) out(puzzles::packed_swap(s, a, b));
+  };
+  std::vector<int> start{1, 2, 3, 4, 5, 6, 7, 8, 9};
+  auto r = puzzles::search_forward(puzzles::pack_pieces(start), expand, sums_hold,
+                                   puzzles::kSearchBudget);
+  using Outcome = puzzles::SearchResult::Outcome;
+  if (r.outcome == Outcome::reached && r.moves == 0)
+    puzzles::add_problem(report, "the start arrangement already adds up to 11 and 11");
+  else if (r.outcome != Outcome::reached)
+    puzzles::add_problem(report,
+                         "no arrangement of the pieces' numbers (their records' pro) gives 11 in "
+                         "the middle row (local y 0) and 11 in the middle column (local x 0)");
+  return report;
+}
+
+void count_puzzle::start() {
+  if (frame_.global()) frame_.prepare_pieces();
+}
+
+void count_puzzle::on_enable() {
+  frame_.activate();
+}
+
+void count_puzzle::update() {
+  if (frame_.new_press()) click_fun();
+}
+
+void count_puzzle::click_fun() {
+  world().log().info("hitttt");
+  puzzles::FrameShared& s = frame_.shared();
+  Node* target = s.current_target.get();
+  if (!target || !PuzzleFrame::record_of(*target)) return;
+  if (!s.mclip1)
+    frame_.select(*target);
+  else if (s.mclip1.get() != target)
+    frame_.exchange(*target, false);
+}
+
+void count_puzzle::check_fun() {
+  // The raised sorting orders stay: the pieces moved last are drawn on top.
+  frame_.book_exchange(false);
+  int row = 0, column = 0;
+  for (int i = 1; i <= data().total_objects; ++i) {
+    Node* p = frame_.piece(i);
+    Property* rec = p ? PuzzleFrame::record_of(*p) : nullptr;
+    if (!rec) return;
+    const Vec3 at = p->local_position();
+    if (at.y == 0) row += rec->pro;
+    if (at.x == 0) column += rec->pro;
+  }
+  world().log().info("cnt..." + std::to_string(row) + "..." + std::to_string(column));
+  if (row == kSum && column == kSum) {
+    frame_.verdict(true);
+    return;
+  }
+  frame_.shared().move = true;
+}
+
+void count_puzzle::on_disable() {
+  frame_.reset_pieces(false);
+}
+
+}  // namespace lodge

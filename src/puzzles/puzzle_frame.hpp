@@ -1,0 +1,154 @@
+#pragma once
+
+// The frame every puzzle of the game shares: pieces prepared once, the skip button's timing,
+// the press taken by the puzzle's own ray, the held piece and the two-piece exchange, the
+// neighbour preview, the answer's verdict, the solve and the opening of the result, and the
+// reset when the view closes.
+//
+// Each puzzle class keeps its own class-wide state (a `Shared` deriving `FrameShared`, one per
+// class and world), its own fixed data (`PuzzleData`) and its own scene name, and holds one
+// `PuzzleFrame` that does the shared steps. The class lists the operations delayed calls
+// reach by name ("check_fun", "open_fun", "skip_visible"); the frame schedules them so.
+
+#include <string>
+#include <vector>
+
+#include "engine/behaviour.hpp"
+#include "engine/node.hpp"
+#include "engine/tween.hpp"
+
+namespace lodge {
+
+class Global;
+class Property;
+class World;
+
+namespace puzzles {
+
+// The class-wide fields of a puzzle class: every instance of the class shares them.
+struct FrameShared {
+  NodeRef current_target;
+  // Presses are taken only while this is true.
+  bool move = true;
+  NodeRef mclip1;  // the held piece
+  NodeRef mclip2;  // the second piece of an exchange
+  Vec2 temp_pos1, temp_pos2;
+  std::vector<int> temp_arr;
+};
+
+// What a puzzle class fixes: the whole puzzle but its pictures.
+struct PuzzleData {
+  int total_objects = 0;
+  // ans_arr[i-1] is the slot piece i must end on.
+  std::vector<int> ans_arr;
+  // main_arr[k] lists the slots slot k may exchange with; entry 0 is unused.
+  std::vector<std::vector<int>> main_arr;
+  int seen_val = 0;          // not 0: a right answer counts only once the view's clue is seen
+  int saw_another_hint = 0;  // not 0: the clue the solve marks seen
+  int iobj_remove = 0;       // not 0: the inventory object the solve removes
+  std::string iobj_conditions;
+  bool move_condition = true;  // exchanges only between neighbours
+
+  // The neighbours of a slot; empty for a slot the table does not hold.
+  const std::vector<int>& neighbours(int slot) const;
+};
+
+// Where a class's use of the frame differs.
+struct FrameStyle {
+  bool advert_hint = true;    // the web advert hint comes with the skip button
+  bool preview = true;        // "view" is passed on while a piece is held
+  bool debug_overlay = true;  // the activation fills the debug overlay
+  bool skip_button = true;    // the puzzle offers, shows and hides "skip"
+  // Draws a piece above the others while it is held or moves: `above` is the held piece.
+  void (*raise)(Node& piece, Node& above) = nullptr;
+  // Back to its own layer.
+  void (*lower)(Node& piece) = nullptr;
+};
+
+class PuzzleFrame {
+ public:
+  using SharedOf = FrameShared& (*)(World&);
+  PuzzleFrame(Behaviour& owner, const PuzzleData& data, SharedOf shared_of, FrameStyle style);
+
+  // Scene setting: the skip button is offered.
+  bool Skip = true;
+  Sequence scale_Sequence;
+
+  const PuzzleData& data() const { return *data_; }
+  FrameShared& shared() const;
+  // The controller, or null with a logged content error.
+  Global* global() const;
+  // The zoom view the puzzle was last opened in.
+  int zoom() const { return zoom_; }
+  // Counts the visits of the view: delayed steps of an earlier visit leave a later one alone.
+  int visit() const { return visit_; }
+
+  // Piece i ("b" + i) and its record, or null with a logged content error.
+  Node* piece(int i) const;
+  Property* record(int i) const;
+  static Property* record_of(const Node& piece);
+
+  // --- steps -------------------------------------------------------------------------------
+  // Start: gives pieces 1 to N a record and a collider where they lack one, and sets each
+  // record's val to i. False at a content error.
+  bool prepare_pieces();
+  // Activation: the debug overlay and the skip button's timing.
+  void activate();
+  // The delayed step: shows "skip" while the puzzle is open in a view.
+  void skip_visible();
+  void hide_skip() const;
+  // Per-frame: the node under a press that went down in this frame, while the puzzle takes
+  // presses and a view is open; null otherwise.
+  Node* new_press() const;
+  bool is_skip(const Node& n) const { return n.name() == "skip"; }
+  bool is_view(const Node& n) const { return style_.preview && n.name() == "view"; }
+
+  // The reference click: skip, preview, selection and exchange.
+  void click_fun(Node& target);
+  // "skip" pressed: presses stop, the check solves 0.1 s later.
+  void skip_pressed();
+  void skip_fun();
+  // True once after a skip: the check that consumes it solves whatever the arrangement.
+  bool take_skip();
+  // No piece held: `target` becomes the held piece and pulses.
+  void select(Node& target);
+  // A piece held and another pressed: exchange them (after the neighbour test when asked) or
+  // refuse.
+  void exchange(Node& second, bool neighbour_test);
+  // "view" with a piece held: the held piece's neighbours turn over once.
+  void preview();
+  // Check step 1.1: the exchange that ran is booked (vals swapped, pieces lowered). False when
+  // the deactivation had cleared the pieces first.
+  bool book_exchange(bool lower_pieces = true);
+  // The verdict of a check: a solved arrangement solves the puzzle (when its clue is seen),
+  // otherwise presses come back.
+  void verdict(bool solved);
+  void solve();
+  void open_fun();
+  // Deactivation of the kinds that start over at each visit: every piece home, still and flat.
+  // False when an inner view covers the puzzle, which keeps everything as it is.
+  bool reset_pieces(bool reset_sort_orders = true);
+  // Ends the visit without putting pieces back (the held piece's pulse stops).
+  void end_visit();
+  // The selection pulse stopped, the held piece at its recorded scale.
+  void stop_pulse();
+
+  void raise(Node& piece, Node& above) const;
+  void lower(Node& piece) const;
+
+ private:
+  Behaviour& owner_;
+  const PuzzleData* data_;
+  SharedOf shared_of_;
+  FrameStyle style_;
+  int zoom_ = 0;
+  int visit_ = 0;
+  bool skip_pending_ = false;
+  std::vector<Sequence> previews_;
+  // The view and hotspot a solve opens, kept from the solve: the player may have moved on.
+  int opening_zoom_ = 0;
+  NodeRef opening_hotspot_;
+};
+
+}  // namespace puzzles
+}  // namespace lodge

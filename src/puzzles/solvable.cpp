@@ -1,0 +1,123 @@
+#include "puzzles/solvable.hpp"
+
+#include <algorithm>
+#include <numeric>
+
+#include "engine/node.hpp"
+#include "engine/registry.hpp"
+
+namespace lodge::puzzles {
+
+void add_problem(std::string& report, const std::string& problem) {
+  if (problem.empty()) return;
+  if (!report.empty()) report += "; ";
+  report += problem;
+}
+
+std::string missing_pieces(const Node& puzzle, int count) {
+  std::string missing;
+  int n = 0;
+  for (int i = 1; i <= count; ++i) {
+    std::string name = "b" + std::to_string(i);
+    if (puzzle.child(name)) continue;
+    missing += (n++ ? ", " : "") + name;
+  }
+  if (n == 0) return {};
+  return "the puzzle needs pieces b1 to b" + std::to_string(count) + " as children; " +
+         (n == 1 ? "it lacks " : "they lack ") + missing;
+}
+
+std::string placed_twice(const Behaviour& puzzle) {
+  const std::string& type = puzzle.type().name;
+  const Node* first = nullptr;
+  std::size_t count = 0;
+  bool after_first = false;
+  Node& root = const_cast<Node&>(puzzle.node()).root();
+  root.visit([&](Node& n) {
+    if (!n.behaviour_named(type)) return;
+    if (!first) first = &n;
+    if (&n == &puzzle.node()) after_first = first != &n;
+    ++count;
+  });
+  if (!after_first) return {};
+  return type + " is placed " + std::to_string(count) + " times in the scene (first at " +
+         first->path() +
+         "); the class is one puzzle, whose presses and held piece all its places would share";
+}
+
+std::vector<std::pair<int, int>> exchange_pairs(const PuzzleData& data, int pieces,
+                                                bool neighbour_test) {
+  std::vector<std::pair<int, int>> pairs;
+  for (int a = 1; a <= pieces; ++a)
+    for (int b = a + 1; b <= pieces; ++b) {
+      auto lists = [&](int x, int y) {
+        const auto& l = data.neighbours(x);
+        return std::find(l.begin(), l.end(), y) != l.end();
+      };
+      if (!neighbour_test || !data.move_condition || lists(a, b) || lists(b, a))
+        pairs.emplace_back(a, b);
+    }
+  return pairs;
+}
+
+namespace {
+
+// Exchanges along a connected set of slots reach every arrangement of it, so for puzzles too
+// large to search, the answer is in reach exactly when every piece's target lies in the same
+// connected part of the table as its start. The first piece that breaks this, or 0.
+int stranded_piece(int pieces, const std::vector<std::pair<int, int>>& pairs,
+                   const std::vector<int>& start, const std::vector<int>& goal) {
+  std::vector<int> part(static_cast<std::size_t>(pieces) + 1);
+  std::iota(part.begin(), part.end(), 0);
+  auto find = [&](int x) {
+    while (part[static_cast<std::size_t>(x)] != x) x = part[static_cast<std::size_t>(x)];
+    return x;
+  };
+  for (auto [a, b] : pairs) part[static_cast<std::size_t>(find(a))] = find(b);
+  for (int i = 1; i <= pieces; ++i)
+    if (find(start[static_cast<std::size_t>(i - 1)]) != find(goal[static_cast<std::size_t>(i - 1)]))
+      return i;
+  return 0;
+}
+
+}  // namespace
+
+std::string exchange_problem(const PuzzleData& data, const std::vector<int>& start,
+                             const std::vector<int>& goal, bool neighbour_test) {
+  const int n = static_cast<int>(start.size());
+  if (n < 1 || n > kMaxSlots) return "a puzzle of " + std::to_string(n) + " pieces is not playable";
+  if (static_cast<int>(goal.size()) < n)
+    return "the answer names " + std::to_string(goal.size()) + " slots for " + std::to_string(n) +
+           " pieces";
+  std::vector<bool> taken(static_cast<std::size_t>(n) + 1, false);
+  for (int i = 1; i <= n; ++i) {
+    const int slot = goal[static_cast<std::size_t>(i - 1)];
+    if (slot < 1 || slot > n)
+      return "the answer puts piece b" + std::to_string(i) + " on slot " + std::to_string(slot) +
+             ", and there are only slots 1 to " + std::to_string(n);
+    if (taken[static_cast<std::size_t>(slot)])
+      return "the answer puts two pieces on slot " + std::to_string(slot) + ", so it never holds";
+    taken[static_cast<std::size_t>(slot)] = true;
+  }
+  std::vector<int> goal_n(goal.begin(), goal.begin() + n);
+  if (start == goal_n) return "the start arrangement already solves the puzzle";
+
+  const auto pairs = exchange_pairs(data, n, neighbour_test);
+  auto expand = [&pairs](Packed s, auto&& out) {
+    for (auto [a, b] : pairs) out(packed_swap(s, a, b));
+  };
+  SearchResult r =
+      search_between(pack_pieces(start), pack_pieces(goal_n), expand, expand, kSearchBudget);
+  if (r.outcome == SearchResult::Outcome::reached) return {};
+  if (r.outcome == SearchResult::Outcome::unreachable)
+    return "the answer cannot be reached: no exchanges lead there from the start arrangement (" +
+           std::to_string(r.states) + " arrangements tried)";
+  if (int i = stranded_piece(n, pairs, start, goal_n))
+    return "the answer cannot be reached: piece b" + std::to_string(i) +
+           " would have to go from slot " + std::to_string(start[static_cast<std::size_t>(i - 1)]) +
+           " to slot " + std::to_string(goal_n[static_cast<std::size_t>(i - 1)]) +
+           ", and no chain of exchanges joins the two";
+  return {};
+}
+
+}  // namespace lodge::puzzles

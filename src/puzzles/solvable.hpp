@@ -1,0 +1,41 @@
+#pragma once
+
+// What the puzzle classes' scene checks share: the pieces a puzzle needs, a fixed-data class
+// placed once, and the proof that an exchange puzzle's answer can be reached.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "puzzles/puzzle_frame.hpp"
+#include "puzzles/search.hpp"
+
+namespace lodge::puzzles {
+
+// The budget of arrangements one proof may look at: a few million table entries stay within
+// a few tens of megabytes and well under a second.
+inline constexpr std::size_t kSearchBudget = 2'000'000;
+
+// Joins problems into one report, "; " between them.
+void add_problem(std::string& report, const std::string& problem);
+
+// The pieces "b1" … "bN" the node lacks, as a problem ("" when none is missing).
+std::string missing_pieces(const Node& puzzle, int count);
+
+// A fixed-data class shares its presses and held piece among all its instances: a second one
+// in the same scene would play the first one's puzzle. The problem, named on every instance
+// after the first ("" for the first and for a lone one).
+std::string placed_twice(const Behaviour& puzzle);
+
+// Whether exchanges along the neighbour table (any two slots when the table is not used)
+// lead from the start to the answer. `start[i-1]` and `goal[i-1]` are the slots of piece i.
+// Returns the problem, or "".
+std::string exchange_problem(const PuzzleData& data, const std::vector<int>& start,
+                             const std::vector<int>& goal, bool neighbour_test = true);
+
+// The pairs of slots (1 to `pieces`) whose pieces may exchange: along the neighbour table, in
+// either direction of it, or any two slots when the table is not used.
+std::vector<std::pair<int, int>> exchange_pairs(const PuzzleData& data, int pieces,
+                                                bool neighbour_test);
+
+}  // namespace lodge::puzzles

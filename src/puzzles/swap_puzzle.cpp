@@ -1,0 +1,342 @@
+#include "puzzles/swap_puzzle.hpp"
+
+#include "engine/world.hpp"
+#include "game/global.hpp"
+#include "items/property.hpp"
+#include "puzzles/solvable.hpp"
+#include "rooms/view_rules.hpp"
+
+namespace lodge {
+
+using puzzles::PuzzleData;
+using puzzles::PuzzleFrame;
+
+namespace {
+
+// The four pictures: a 3 × 3 grid, six around a centre, nine irregular places, a row of five.
+// Each answer needs its clue (seen_val), removes the object that showed it, and two of them
+// reveal the clue of a later lock.
+const PuzzleData& swap_data(int k) {
+  static const std::array<PuzzleData, 4> table = {{
+      {9,
+       {7, 8, 9, 5, 4, 2, 1, 6, 3},
+       {{},
+        {2, 4},
+        {1, 3, 5},
+        {2, 6},
+        {1, 5, 7},
+        {4, 6, 2, 8},
+        {5, 3, 9},
+        {4, 8},
+        {5, 7, 9},
+        {8, 6}},
+       1,
+       0,
+       5,
+       "",
+       true},
+      {7,
+       {7, 6, 4, 5, 3, 2, 1},
+       {{}, {2, 5, 4}, {1, 3, 5}, {2, 5, 6}, {1, 5, 7}, {1, 2, 3, 4, 6, 7}, {3, 5, 7}, {4, 6, 5}},
+       2,
+       0,
+       10,
+       "",
+       true},
+      {9,
+       {4, 6, 7, 1, 9, 2, 3, 5, 8},
+       {{},
+        {2, 3},
+        {1, 3, 4},
+        {1, 2, 5, 6},
+        {2, 5, 7, 8},
+        {3, 4, 6},
+        {3, 5, 8},
+        {4, 8, 9},
+        {4, 6, 7, 9},
+        {7, 8}},
+       6,
+       7,
+       13,
+       "",
+       true},
+      {5, {4, 5, 1, 3, 2}, {{}, {2}, {1, 3}, {2, 4}, {3, 5}, {4}}, 12, 13, 25, "", true},
+  }};
+  return table[static_cast<std::size_t>(k - 1)];
+}
+
+void set_layer(Node& piece, int order) {
+  if (SpriteMask* m = piece.mask()) {
+    m->front_order = order;
+    m->back_order = order - 1;
+  }
+  if (Node* bg = piece.child("bg"))
+    if (Sprite* s = bg->sprite()) s->sorting_order = order;
+}
+
+// The masked pieces are drawn through their own window: raising one lifts its window and the
+// picture behind it above every other piece's.
+void raise_masked(Node& piece, Node&) {
+  if (Property* rec = PuzzleFrame::record_of(piece)) set_layer(piece, rec->pos + 100);
+}
+
+void lower_masked(Node& piece) {
+  if (Property* rec = PuzzleFrame::record_of(piece)) set_layer(piece, rec->pos);
+}
+
+std::string pieces_text(const PuzzleFrame& frame, int n, const std::vector<int>* answer, int& count,
+                        bool& complete) {
+  std::string text;
+  count = 0;
+  complete = true;
+  for (int i = 1; i <= n; ++i) {
+    Property* r = frame.record(i);
+    if (!r) {
+      complete = false;
+      return text;
+    }
+    text += std::to_string(r->val) + ",";
+    const int want = answer ? (*answer)[static_cast<std::size_t>(i - 1)] : i;
+    if (r->val == want) ++count;
+  }
+  return text;
+}
+
+}  // namespace
+
+// --- Swap_Puzzle1 … Swap_Puzzle4
+// ------------------------------------------------------------------
+
+template <int K>
+Swap_Puzzle<K>::Swap_Puzzle()
+    : frame_(*this, data(), [](World& w) -> puzzles::FrameShared& { return w.shared<Shared>(); },
+             {}) {}
+
+template <int K>
+const PuzzleData& Swap_Puzzle<K>::data() {
+  return swap_data(K);
+}
+
+template <int K>
+void Swap_Puzzle<K>::describe(Fields& f) {
+  f.add("Skip", frame_.Skip);
+  f.operation("click_fun", &Swap_Puzzle::click_fun);
+  f.operation("check_fun", &Swap_Puzzle::check_fun);
+  f.operation("skip_fun", &Swap_Puzzle::skip_fun);
+  f.operation("skip_visible", &Swap_Puzzle::skip_visible);
+  f.operation("open_fun", &Swap_Puzzle::open_fun);
+}
+
+template <int K>
+std::string Swap_Puzzle<K>::check() const {
+  std::string report = puzzles::placed_twice(*this);
+  const PuzzleData& d = data();
+  std::string missing = puzzles::missing_pieces(node(), d.total_objects);
+  puzzles::add_problem(report, missing);
+  if (missing.empty()) {
+    std::vector<int> start(static_cast<std::size_t>(d.total_objects));
+    for (int i = 1; i <= d.total_objects; ++i) start[static_cast<std::size_t>(i - 1)] = i;
+    puzzles::add_problem(report, puzzles::exchange_problem(d, start, d.ans_arr));
+  }
+  return report;
+}
+
+template <int K>
+void Swap_Puzzle<K>::start() {
+  if (frame_.global()) frame_.prepare_pieces();
+}
+
+template <int K>
+void Swap_Puzzle<K>::on_enable() {
+  frame_.activate();
+}
+
+template <int K>
+void Swap_Puzzle<K>::on_disable() {
+  frame_.reset_pieces();
+}
+
+template <int K>
+void Swap_Puzzle<K>::update() {
+  Node* t = frame_.new_press();
+  if (t && (PuzzleFrame::record_of(*t) || frame_.is_skip(*t) || frame_.is_view(*t))) click_fun();
+}
+
+template <int K>
+void Swap_Puzzle<K>::click_fun() {
+  if (Node* t = frame_.shared().current_target.get()) frame_.click_fun(*t);
+}
+
+template <int K>
+void Swap_Puzzle<K>::check_fun() {
+  const bool skip = frame_.take_skip();
+  const PuzzleData& d = data();
+  std::string text;
+  int count = 0;
+  if (!skip) {
+    frame_.book_exchange();
+    bool complete = true;
+    text = pieces_text(frame_, d.total_objects, &d.ans_arr, count, complete);
+    if (!complete) return;
+  }
+  world().log().info(text);
+  world().log().info("cnt..." + std::to_string(count));
+  frame_.verdict(skip || count >= d.total_objects);
+}
+
+template class Swap_Puzzle<1>;
+template class Swap_Puzzle<2>;
+template class Swap_Puzzle<3>;
+template class Swap_Puzzle<4>;
+
+// --- Swap_Puzzle_No_crop
+// --------------------------------------------------------------------------
+
+Swap_Puzzle_No_crop::Swap_Puzzle_No_crop()
+    : frame_(*this, data(), [](World& w) -> puzzles::FrameShared& { return w.shared<Shared>(); },
+             {.advert_hint = false,
+              .preview = false,
+              .debug_overlay = true,
+              .raise = raise_masked,
+              .lower = lower_masked}) {}
+
+const PuzzleData& Swap_Puzzle_No_crop::data() {
+  static const PuzzleData d{12,
+                            {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+                            {{},
+                             {2, 5},
+                             {1, 3, 6},
+                             {2, 4, 7},
+                             {3, 8},
+                             {1, 6, 9},
+                             {2, 5, 7, 10},
+                             {3, 8, 6, 11},
+                             {7, 4, 12},
+                             {5, 10},
+                             {9, 11, 6},
+                             {10, 7, 12},
+                             {11, 8}},
+                            0,
+                            0,
+                            0,
+                            "",
+                            true};
+  return d;
+}
+
+void Swap_Puzzle_No_crop::describe(Fields& f) {
+  f.add("Skip", frame_.Skip).add("swap_image", swap_image);
+  f.operation("pos_fun", &Swap_Puzzle_No_crop::pos_fun);
+  f.operation("click_fun", &Swap_Puzzle_No_crop::click_fun);
+  f.operation("check_fun", &Swap_Puzzle_No_crop::check_fun);
+  f.operation("skip_fun", &Swap_Puzzle_No_crop::skip_fun);
+  f.operation("skip_visible", &Swap_Puzzle_No_crop::skip_visible);
+  f.operation("open_fun", &Swap_Puzzle_No_crop::open_fun);
+}
+
+std::string Swap_Puzzle_No_crop::check() const {
+  std::string report = puzzles::placed_twice(*this);
+  if (!swap_image) puzzles::add_problem(report, "swap_image names no picture");
+  const PuzzleData& d = data();
+  std::string missing = puzzles::missing_pieces(node(), d.total_objects);
+  puzzles::add_problem(report, missing);
+  if (!missing.empty()) return report;
+  for (int i = 1; i <= d.total_objects; ++i) {
+    const Node* p = node().child("b" + std::to_string(i));
+    const Node* bg = p->child("bg");
+    if (!p->mask() || !bg || !bg->sprite())
+      puzzles::add_problem(report, p->name() +
+                                       " needs a sprite mask and a child \"bg\" with a sprite, "
+                                       "which shows the picture through the mask");
+  }
+  std::vector<int> start(change_arr.begin(), change_arr.end());
+  puzzles::add_problem(report, puzzles::exchange_problem(d, start, d.ans_arr));
+  return report;
+}
+
+void Swap_Puzzle_No_crop::start() {
+  if (!frame_.global() || !frame_.prepare_pieces()) return;
+  for (int i = 1; i <= data().total_objects; ++i) {
+    Node* p = frame_.piece(i);
+    Property* rec = frame_.record(i);
+    Node* bg = p->child("bg");
+    if (!p->mask() || !bg || !bg->sprite()) {
+      world().log().error(p->path() +
+                          ": a masked piece needs a sprite mask and a child \"bg\" "
+                          "with a sprite");
+      return;
+    }
+    rec->val = change_arr[static_cast<std::size_t>(i - 1)];
+    bg->sprite()->picture = swap_image;
+    rec->pos = p->mask()->front_order;
+  }
+  // The records note their homes when they start, before the next frame.
+  invoke(&Swap_Puzzle_No_crop::pos_fun, 0.01f);
+}
+
+void Swap_Puzzle_No_crop::pos_fun() {
+  const int n = data().total_objects;
+  std::vector<Vec2> homes;
+  for (int i = 1; i <= n; ++i) {
+    Property* rec = frame_.record(i);
+    if (!rec) return;
+    homes.push_back(rec->position);
+    world().log().info(std::to_string(i) + "...(" + rooms::float_text(rec->position.x) + ", " +
+                       rooms::float_text(rec->position.y) + ")");
+  }
+  for (int i = 1; i <= n; ++i) {
+    const Vec2 home =
+        homes[static_cast<std::size_t>(change_arr[static_cast<std::size_t>(i - 1)] - 1)];
+    frame_.piece(i)->set_local_position({home.x, home.y, 0});
+  }
+}
+
+void Swap_Puzzle_No_crop::on_enable() {
+  frame_.activate();
+}
+
+void Swap_Puzzle_No_crop::on_disable() {
+  frame_.hide_skip();
+  Global* g = Global::of(*this);
+  if (g && g->inner_open) return;
+  puzzles::FrameShared& s = frame_.shared();
+  // The arrangement lasts the run, so an exchange cut off by leaving is finished now: the
+  // picture and the slots never disagree.
+  if (s.mclip1 && s.mclip2) {
+    world().tweens().kill_target(*s.mclip1, true);
+    world().tweens().kill_target(*s.mclip2, true);
+    frame_.book_exchange();
+  }
+  frame_.stop_pulse();
+  if (Node* held = s.mclip1.get()) frame_.lower(*held);
+  if (Node* second = s.mclip2.get()) frame_.lower(*second);
+  s.mclip1 = nullptr;
+  s.mclip2 = nullptr;
+  frame_.end_visit();
+}
+
+void Swap_Puzzle_No_crop::update() {
+  Node* t = frame_.new_press();
+  if (t && (PuzzleFrame::record_of(*t) || frame_.is_skip(*t))) click_fun();
+}
+
+void Swap_Puzzle_No_crop::click_fun() {
+  if (Node* t = frame_.shared().current_target.get()) frame_.click_fun(*t);
+}
+
+void Swap_Puzzle_No_crop::check_fun() {
+  const bool skip = frame_.take_skip();
+  std::string text;
+  int count = 0;
+  if (!skip) {
+    frame_.book_exchange();
+    bool complete = true;
+    text = pieces_text(frame_, data().total_objects, nullptr, count, complete);
+    if (!complete) return;
+  }
+  world().log().info(text);
+  world().log().info("cnt..." + std::to_string(count));
+  frame_.verdict(skip || count >= data().total_objects);
+}
+
+}  // namespace lodge
