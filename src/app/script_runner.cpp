@@ -12,6 +12,13 @@ void ScriptContext::frames(std::uint64_t n) {
   outcome_->frames += n;
 }
 
+Node* ScriptContext::expect_node(const std::string& path, std::string_view expected) {
+  std::string why;
+  Node* n = find(path, &why);
+  if (!n) fail(expected, why);
+  return n;
+}
+
 Node* ScriptContext::find(std::string_view path, std::string* why) const {
   // The same walk as Node::find, kept here so a miss can say where the path left the tree.
   Node* n = &session_->world().root();

@@ -44,6 +44,9 @@ class ScriptContext {
   // The node at an absolute path from the scene root, active or not. When there is none,
   // `why` (if given) says how far the path led: `no node "Tilte" under "Canvas"`.
   Node* find(std::string_view path, std::string* why = nullptr) const;
+  // The same for an expectation: a miss is the failure of `expected`, saying where the path
+  // left the tree.
+  Node* expect_node(const std::string& path, std::string_view expected);
   // Where a pointer command should point, in world units: the centre of the node's collider
   // box, or the node's position when it has no collider. A missing or inactive node stops the
   // script, since a player could not point at it either.

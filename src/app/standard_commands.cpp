@@ -234,21 +234,13 @@ void add_record_expectations(ScriptCommands& c) {
 
 // --- expectations on nodes -------------------------------------------------------------------
 
-// The node at `path`, or a failure naming what the path missed.
-Node* expect_node(ScriptContext& ctx, const std::string& path, const std::string& expected) {
-  std::string why;
-  Node* n = ctx.find(path, &why);
-  if (!n) ctx.fail(expected, why);
-  return n;
-}
-
 void add_node_expectations(ScriptCommands& c) {
   c.add("expect active", "expect active PATH", [](ScriptArgs& a) -> ScriptStep {
     auto path = a.path("the node's path");
     if (!path) return {};
     return [path = *path](ScriptContext& ctx) {
       std::string expected = quote(path) + " active";
-      Node* n = expect_node(ctx, path, expected);
+      Node* n = ctx.expect_node(path, expected);
       if (n && !n->active_in_hierarchy())
         ctx.fail(expected, "it inactive (" + inactive_reason(*n) + ")");
     };
@@ -259,7 +251,7 @@ void add_node_expectations(ScriptCommands& c) {
     if (!path) return {};
     return [path = *path](ScriptContext& ctx) {
       std::string expected = quote(path) + " inactive";
-      Node* n = expect_node(ctx, path, expected);
+      Node* n = ctx.expect_node(path, expected);
       if (n && n->active_in_hierarchy()) ctx.fail(expected, "it active");
     };
   });
@@ -268,7 +260,7 @@ void add_node_expectations(ScriptCommands& c) {
     auto path = a.path("the node's path");
     if (!path) return {};
     return
-        [path = *path](ScriptContext& ctx) { expect_node(ctx, path, "a node at " + quote(path)); };
+        [path = *path](ScriptContext& ctx) { ctx.expect_node(path, "a node at " + quote(path)); };
   });
 
   c.add("expect missing", "expect missing PATH", [](ScriptArgs& a) -> ScriptStep {
@@ -287,7 +279,7 @@ void add_node_expectations(ScriptCommands& c) {
     if (!a.ok()) return {};
     return [path = *path, text = *text](ScriptContext& ctx) {
       std::string expected = quote(path) + " to show " + quote(text);
-      Node* n = expect_node(ctx, path, expected);
+      Node* n = ctx.expect_node(path, expected);
       if (!n) return;
       if (!n->text())
         ctx.fail(expected, "no text field on it");
@@ -308,7 +300,7 @@ void add_node_expectations(ScriptCommands& c) {
       return [=, path = *path, want = *want](ScriptContext& ctx) {
         std::string expected = quote(path) + (local ? " at local " : " at ") +
                                format_point(want, with_z) + " within " + format_number(tolerance);
-        Node* n = expect_node(ctx, path, expected);
+        Node* n = ctx.expect_node(path, expected);
         if (!n) return;
         Vec3 at = local ? n->local_position() : n->position();
         // A little slack for the float sums of a transform chain.
@@ -335,7 +327,7 @@ void add_node_expectations(ScriptCommands& c) {
         return;
       }
       std::string expected = "the pointer over " + quote(path);
-      Node* n = expect_node(ctx, path, expected);
+      Node* n = ctx.expect_node(path, expected);
       if (n && n != h) ctx.fail(expected, found);
     };
   });
