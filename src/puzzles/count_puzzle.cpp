@@ -1,5 +1,7 @@
 #include "puzzles/count_puzzle.hpp"
 
+#include <algorithm>
+
 #include "engine/world.hpp"
 #include "game/global.hpp"
 #include "items/property.hpp"
@@ -46,26 +48,27 @@ std::string count_puzzle::check() const {
     if (at.y == 0) row_slots |= 1u << k;
     if (at.x == 0) column_slots |= 1u << k;
   }
-  auto sums_hold = [&](puzzles::Packed s) {
+  auto sums_hold = [&](const std::vector<int>& on_slot) {
     int row = 0, column = 0;
     for (int k = 1; k <= n; ++k) {
-      const int number = numbers[puzzles::packed_at(s, k)];
+      const int number = on_slot[static_cast<std::size_t>(k - 1)];
       if (row_slots & (1u << k)) row += number;
       if (column_slots & (1u << k)) column += number;
     }
     return row == kSum && column == kSum;
   };
-  const auto pairs = puzzles::exchange_pairs(data(), n, false);
-  auto expand = [&pairs](puzzles::Packed s, auto&& out) {
-    for (auto [a, b] : pairs) out(puzzles::packed_swap(s, a, b));
-  };
-  std::vector<int> start{1, 2, 3, 4, 5, 6, 7, 8, 9};
-  auto r = puzzles::search_forward(puzzles::pack_pieces(start), expand, sums_hold,
-                                   puzzles::kSearchBudget);
-  using Outcome = puzzles::SearchResult::Outcome;
-  if (r.outcome == Outcome::reached && r.moves == 0)
+  if (sums_hold(numbers)) {
     puzzles::add_problem(report, "the start arrangement already adds up to 11 and 11");
-  else if (r.outcome != Outcome::reached)
+    return report;
+  }
+  // Any two pieces exchange, and exchanges make every order of the numbers, so the puzzle can
+  // be won exactly when some order adds up.
+  std::vector<int> order = numbers;
+  std::sort(order.begin(), order.end());
+  bool some = false;
+  do some = sums_hold(order);
+  while (!some && std::next_permutation(order.begin(), order.end()));
+  if (!some)
     puzzles::add_problem(report,
                          "no arrangement of the pieces' numbers (their records' pro) gives 11 in "
                          "the middle row (local y 0) and 11 in the middle column (local x 0)");

@@ -103,15 +103,22 @@ std::string exchange_problem(const PuzzleData& data, const std::vector<int>& sta
   if (start == goal_n) return "the start arrangement already solves the puzzle";
 
   const auto pairs = exchange_pairs(data, n, neighbour_test);
-  auto expand = [&pairs](Packed s, auto&& out) {
-    for (auto [a, b] : pairs) out(packed_swap(s, a, b));
-  };
-  SearchResult r =
-      search_between(pack_pieces(start), pack_pieces(goal_n), expand, expand, kSearchBudget);
-  if (r.outcome == SearchResult::Outcome::reached) return {};
-  if (r.outcome == SearchResult::Outcome::unreachable)
-    return "the answer cannot be reached: no exchanges lead there from the start arrangement (" +
-           std::to_string(r.states) + " arrangements tried)";
+  // Up to nine pieces every arrangement fits the search; beyond, the connected parts of the
+  // table decide, which is exact for exchanges and costs nothing.
+  std::size_t arrangements = 1;
+  for (int k = 2; k <= n && arrangements <= kSearchBudget; ++k)
+    arrangements *= static_cast<std::size_t>(k);
+  if (arrangements <= kSearchBudget) {
+    auto expand = [&pairs](Packed s, auto&& out) {
+      for (auto [a, b] : pairs) out(packed_swap(s, a, b));
+    };
+    SearchResult r =
+        search_between(pack_pieces(start), pack_pieces(goal_n), expand, expand, kSearchBudget);
+    if (r.outcome == SearchResult::Outcome::unreachable)
+      return "the answer cannot be reached: no exchanges lead there from the start arrangement (" +
+             std::to_string(r.states) + " arrangements tried)";
+    if (r.outcome == SearchResult::Outcome::reached) return {};
+  }
   if (int i = stranded_piece(n, pairs, start, goal_n))
     return "the answer cannot be reached: piece b" + std::to_string(i) +
            " would have to go from slot " + std::to_string(start[static_cast<std::size_t>(i - 1)]) +

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include "game/game_harness.hpp"
+#include "items/property.hpp"
+#include "puzzles/swap_puzzle.hpp"
+#include "rooms/zoom_touch.hpp"
+
+namespace lodge {
+namespace {
+
+using testing::DataFolder;
+using testing::GameRun;
+
+// The scene tests/scenes/puzzles: views 1 to 8 hold one puzzle each, view 9 the clues of
+// views 1 to 4; slot k of a 3 × 3 grid stands at x = 1.2 (column − 2), y = 1.2 (2 − row).
+struct PuzzleRun : GameRun {
+  explicit PuzzleRun(const DataFolder& d) : GameRun(d.path, "puzzles") {
+    tap("Title/Play_Page/NewGame");
+    tap("Title/inst/Play");
+    frames(1);
+  }
+  static Vec3 slot(int k) {
+    const int r = (k - 1) / 3, c = (k - 1) % 3;
+    return {1.2f * static_cast<float>(c - 1), 1.2f * static_cast<float>(1 - r), 0};
+  }
+  void tap_at(Vec3 world_point) {
+    Vec2 at = world->camera().world_to_screen(world_point);
+    world->pointer_down(at);
+    world->step();
+    world->pointer_up(at);
+    world->step();
+  }
+  void open(int zoom) {
+    tap("Bg1/Zoom" + std::to_string(zoom));
+    frames(3);  // the pieces' records start
+  }
+  void close() {
+    tap("zoom_container/zoom_close");
+    wait(0.3f);
+  }
+  Property& piece(int zoom, int i) {
+    return *node("zoom_container/zoom" + std::to_string(zoom) + "/puzzle/b" + std::to_string(i))
+                ->get<Property>();
+  }
+  puzzles::FrameShared& swap1() { return world->shared<Swap_Puzzle1::Shared>(); }
+};
+
+TEST(PuzzleFrame, HeldPieceAndPressesDuringAnExchange) {
+  DataFolder data;
+  PuzzleRun run(data);
+  run.open(1);
+  Node* b1 = run.node("zoom_container/zoom1/puzzle/b1");
+  run.tap_at(PuzzleRun::slot(1));
+  EXPECT_EQ(run.swap1().mclip1.get(), b1);
+  EXPECT_EQ(b1->sprite()->sorting_order, 55);  // raised by 5 while held
+  // The held piece pressed again: still held, still pulsing, nothing played.
+  const std::size_t picks = run.audio.plays("pick");
+  run.tap_at(PuzzleRun::slot(1));
+  EXPECT_EQ(run.swap1().mclip1.get(), b1);
+  EXPECT_EQ(run.audio.plays("pick"), picks);
+  run.wait(0.25f);
+  EXPECT_GT(b1->local_scale().x, 1.05f);
+  // An exchange: presses meanwhile are dropped, not queued.
+  run.tap_at(PuzzleRun::slot(2));
+  EXPECT_FALSE(run.swap1().move);
+  run.tap_at(PuzzleRun::slot(3));
+  run.tap_at(PuzzleRun::slot(6));
+  run.wait(0.35f);
+  EXPECT_TRUE(run.swap1().move);
+  EXPECT_EQ(run.swap1().mclip1.get(), nullptr);
+  EXPECT_EQ(run.piece(1, 1).val, 2);
+  EXPECT_EQ(run.piece(1, 2).val, 1);
+  EXPECT_EQ(run.piece(1, 3).val, 3);
+  EXPECT_EQ(b1->sprite()->sorting_order, 50);
+  EXPECT_EQ(run.audio.plays("pick"), picks);
+}
+
+TEST(PuzzleFrame, AnInnerViewKeepsTheHeldPieceAndItsPulse) {
+  DataFolder data;
+  PuzzleRun run(data);
+  run.open(1);
+  run.tap_at(PuzzleRun::slot(5));
+  Node* view = run.node("zoom_container/zoom1");
+  Global& g = run.global();
+  g.inner_open = true;
+  view->set_active(false);
+  run.wait(0.5f);
+  g.inner_open = false;
+  view->set_active(true);
+  EXPECT_EQ(run.swap1().mclip1.get(), run.node("zoom_container/zoom1/puzzle/b5"));
+  EXPECT_TRUE(run.world->root().find("zoom_container/zoom1/puzzle")->get<Swap_Puzzle1>()
+                  ->frame()
+                  .scale_Sequence.is_playing());
+}
+
+TEST(PuzzleFrame, ASkipThatDidNotSolveIsNotKeptForTheNextCheck) {
+  DataFolder data;
+  PuzzleRun run(data);
+  // Swap_Puzzle1 needs its clue, which is not seen: the button is not offered, but one shown
+  // over the view (by another puzzle, say) can still be pressed.
+  run.open(1);
+  run.node("zoom_container/skip")->set_active(true);
+  run.tap("zoom_container/skip");
+  run.wait(0.15f);
+  EXPECT_TRUE(run.logged("Please Watch Hint....1"));
+  EXPECT_FALSE(run.global().code_arr[1]);
+  run.node("zoom_container/skip")->set_active(false);
+  run.tap_at(PuzzleRun::slot(1));
+  run.tap_at(PuzzleRun::slot(2));
+  run.wait(0.35f);
+  EXPECT_TRUE(run.logged("2,1,3,4,5,6,7,8,9,"));
+  EXPECT_FALSE(run.global().code_arr[1]);
+  EXPECT_EQ(run.count("sucesss"), 0u);
+}
+
+TEST(PuzzleFrame, TheSolveClosesOnlyItsOwnViewAndSolvesOnlyItsOwnHotspot) {
+  DataFolder data;
+  PuzzleRun run(data);
+  Global& g = run.global();
+  run.open(6);
+  run.wait(10.1f);
+  run.tap("zoom_container/skip");
+  run.wait(0.12f);
+  ASSERT_TRUE(g.code_arr[6]);
+  EXPECT_FALSE(g.mouse_enabled);
+  // Within the 0.3 s before the view would close, the gate reopens (an earlier button's
+  // delayed call does so) and the player closes the view and opens another.
+  g.mouse_enabled = true;
+  run.tap("zoom_container/zoom_close");
+  EXPECT_FALSE(run.active("zoom_container/zoom6"));
+  g.mouse_enabled = true;
+  run.tap("Bg1/Zoom8");
+  ASSERT_TRUE(run.active("zoom_container/zoom8"));
+  run.wait(0.4f);
+  // The other view stays open, its hotspot unsolved and tappable later.
+  EXPECT_TRUE(run.active("zoom_container/zoom8"));
+  EXPECT_TRUE(g.zoom);
+  EXPECT_EQ(g.current_zoom, 8);
+  EXPECT_FALSE(g.code_arr[8]);
+  EXPECT_TRUE(run.node("Bg1/Zoom8")->collider()->enabled());
+  EXPECT_TRUE(g.mouse_enabled);
+  // The solved one took its solved look.
+  EXPECT_FALSE(run.node("Bg1/Zoom6")->collider()->enabled());
+  EXPECT_TRUE(run.node("Bg1/Zoom6/object")->active_self());
+  EXPECT_FALSE(run.node("Bg1/Zoom8/object")->active_self());
+}
+
+}  // namespace
+}  // namespace lodge
