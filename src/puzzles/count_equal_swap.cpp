@@ -46,6 +46,32 @@ bool Count_Equal_Swap::sums_hold(const std::array<int, 10>& g) {
          g[1] + g[4] + g[7] == 15 && g[2] + g[5] + g[8] == 15 && g[3] + g[6] + g[9] == 15;
 }
 
+std::vector<std::array<int, 10>> Count_Equal_Swap::answers() {
+  // Two rows of three distinct numbers adding up to 15 leave the third row adding up to 15 as
+  // well (1 + … + 9 is 45); only the columns are left to test.
+  std::vector<std::array<int, 10>> out;
+  std::array<int, 10> g{};
+  std::array<bool, 10> used{};
+  auto place = [&](auto&& self, int slot) -> void {
+    if (slot == 10) {
+      if (sums_hold(g)) out.push_back(g);
+      return;
+    }
+    for (int v = 1; v <= 9; ++v) {
+      if (used[static_cast<std::size_t>(v)]) continue;
+      g[static_cast<std::size_t>(slot)] = v;
+      if (slot % 3 == 0 &&
+          g[static_cast<std::size_t>(slot - 2)] + g[static_cast<std::size_t>(slot - 1)] + v != 15)
+        continue;
+      used[static_cast<std::size_t>(v)] = true;
+      self(self, slot + 1);
+      used[static_cast<std::size_t>(v)] = false;
+    }
+  };
+  place(place, 1);
+  return out;
+}
+
 void Count_Equal_Swap::describe(Fields& f) {
   f.add("Skip", frame_.Skip);
   f.operation("click_fun", &Count_Equal_Swap::click_fun);
@@ -60,30 +86,29 @@ std::string Count_Equal_Swap::check() const {
   std::string missing = puzzles::missing_pieces(node(), data().total_objects);
   puzzles::add_problem(report, missing);
   if (!missing.empty()) return report;
-  // The start step numbers piece i with i and stands it on slot i. The answer is any
-  // arrangement whose sums hold, so the search looks forwards until it meets one.
+  // The start step numbers piece i with i and stands it on slot i; the answers are every
+  // grid whose sums hold, and the search runs from both ends.
   const PuzzleData& d = data();
   const auto pairs = puzzles::exchange_pairs(d, d.total_objects, true);
   auto expand = [&pairs](puzzles::Packed s, auto&& out) {
     for (auto [a, b] : pairs) out(puzzles::packed_swap(s, a, b));
   };
-  auto solved = [](puzzles::Packed s) {
-    std::array<int, 10> grid{};
+  std::vector<puzzles::Packed> goals;
+  for (const auto& grid : answers()) {
+    puzzles::Packed s = 0;
     for (int k = 1; k <= 9; ++k)
-      grid[static_cast<std::size_t>(k)] = static_cast<int>(puzzles::packed_at(s, k)) + 1;
-    return sums_hold(grid);
-  };
+      s = puzzles::packed_with(s, k, static_cast<unsigned>(grid[static_cast<std::size_t>(k)] - 1));
+    goals.push_back(s);
+  }
   std::vector<int> start{1, 2, 3, 4, 5, 6, 7, 8, 9};
-  auto r =
-      puzzles::search_forward(puzzles::pack_pieces(start), expand, solved, puzzles::kSearchBudget);
+  auto r = puzzles::search_between(puzzles::pack_pieces(start), goals, expand, expand,
+                                   puzzles::kSearchBudget);
   using Outcome = puzzles::SearchResult::Outcome;
   if (r.outcome == Outcome::reached && r.moves == 0)
     puzzles::add_problem(report, "the start arrangement already solves the puzzle");
-  else if (r.outcome == Outcome::unreachable)
+  else if (r.outcome != Outcome::reached)
     puzzles::add_problem(report, "no exchanges lead from the start to rows and columns of 15 (" +
                                      std::to_string(r.states) + " arrangements tried)");
-  else if (r.outcome == Outcome::too_large)
-    puzzles::add_problem(report, "the puzzle is too large to prove solvable");
   return report;
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "engine/behaviour.hpp"
 #include "puzzles/puzzle_frame.hpp"
@@ -24,6 +25,8 @@ class Count_Equal_Swap : public Behaviour {
 
   // Every row and column of the grid (numbers of slots 1 to 9 in cnt_arr) adds up to 15.
   static bool sums_hold(const std::array<int, 10>& grid);
+  // Every grid of 1 to 9 whose sums hold.
+  static std::vector<std::array<int, 10>> answers();
 
   void describe(Fields& f) override;
   std::string check() const override;

@@ -9,6 +9,8 @@
 
 namespace lodge {
 
+using puzzles::piece_name;
+
 using puzzles::PuzzleData;
 using puzzles::PuzzleFrame;
 
@@ -41,7 +43,7 @@ std::string count_puzzle::check() const {
   std::vector<int> numbers;
   unsigned row_slots = 0, column_slots = 0;
   for (int k = 1; k <= n; ++k) {
-    const Node* p = node().child("b" + std::to_string(k));
+    const Node* p = node().child(piece_name(k));
     const Property* rec = p->get<Property>();
     numbers.push_back(rec ? rec->pro : 0);
     const Vec3 at = p->local_position();

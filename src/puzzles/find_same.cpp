@@ -9,6 +9,8 @@
 
 namespace lodge {
 
+using puzzles::piece_name;
+
 using puzzles::PuzzleData;
 using puzzles::PuzzleFrame;
 
@@ -48,7 +50,7 @@ std::string FindSame::check() const {
   // with key 0 at start.
   std::map<int, std::vector<std::string>> keys;
   for (int i = 1; i <= n; ++i) {
-    const Node* card = node().child("b" + std::to_string(i));
+    const Node* card = node().child(piece_name(i));
     if (!card->child("ans"))
       puzzles::add_problem(report, card->name() + " needs a child \"ans\", its face");
     const Property* rec = card->get<Property>();
@@ -159,7 +161,7 @@ void FindSame::check_fun() {
   const bool skip = frame_.take_skip();
   int count = 0;
   for (int i = 1; i <= data().total_objects; ++i) {
-    Node* card = node().child("b" + std::to_string(i));
+    Node* card = node().child(piece_name(i));
     Property* rec = card ? PuzzleFrame::record_of(*card) : nullptr;
     if (rec && rec->pro != 0) ++count;
   }

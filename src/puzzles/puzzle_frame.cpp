@@ -39,6 +39,14 @@ Vec3 flat(Vec2 v) {
 
 }  // namespace
 
+std::string piece_name(int i) {
+  // Appended, not concatenated: g++ 12 warns falsely on "b" + std::to_string(i) when
+  // optimising.
+  std::string name = "b";
+  name += std::to_string(i);
+  return name;
+}
+
 const std::vector<int>& PuzzleData::neighbours(int slot) const {
   static const std::vector<int> none;
   if (slot < 0 || static_cast<std::size_t>(slot) >= main_arr.size()) return none;
@@ -69,7 +77,7 @@ Property* PuzzleFrame::record_of(const Node& piece) {
 }
 
 Node* PuzzleFrame::piece(int i) const {
-  std::string name = "b" + std::to_string(i);
+  std::string name = piece_name(i);
   Node* n = owner_.node().child(name);
   if (!n) owner_.world().log().error(owner_.node().path() + ": no piece \"" + name + "\"");
   return n;
@@ -255,7 +263,7 @@ void PuzzleFrame::preview() {
   Tweens& tw = owner_.world().tweens();
   for (int e : data_->neighbours(rec->val)) {
     for (int i = 1; i <= data_->total_objects; ++i) {
-      Node* n = owner_.node().child("b" + std::to_string(i));
+      Node* n = owner_.node().child(piece_name(i));
       Property* r = n ? record_of(*n) : nullptr;
       if (!r || r->val != e) continue;
       const float z = std::nearbyint(n->local_rotation().z + 180.0f);

@@ -25,6 +25,9 @@ class World;
 
 namespace puzzles {
 
+// "b" + i, the name of piece i.
+std::string piece_name(int i);
+
 // The class-wide fields of a puzzle class: every instance of the class shares them.
 struct FrameShared {
   NodeRef current_target;

@@ -17,9 +17,14 @@ PackedTable::PackedTable(std::size_t expected) {
 }
 
 std::size_t PackedTable::slot_of(Packed s) const {
-  // A multiplicative mix spreads arrangements that differ in a few nibbles over the table.
-  Packed h = s * 0x9E3779B97F4A7C15ull;
-  h ^= h >> 29;
+  // Arrangements one exchange apart differ in two nibbles only: a full 64-bit mix (the
+  // finaliser of MurmurHash3) spreads them over the whole table.
+  Packed h = s;
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 33;
   return static_cast<std::size_t>(h) & (keys_.size() - 1);
 }
 

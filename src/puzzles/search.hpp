@@ -97,17 +97,19 @@ SearchResult search_forward(Packed start, Expand&& expand, Goal&& is_goal, std::
   return {SearchResult::Outcome::unreachable, -1, seen.size()};
 }
 
-// From `start` towards the one arrangement `goal`, from both ends. `expand` gives the moves
-// forwards, `expand_back` the arrangements one move before (the same for moves that undo
-// themselves, such as exchanges).
+// From `start` towards the arrangements `goals` (the answers), from both ends. `expand` gives
+// the moves forwards, `expand_back` the arrangements one move before (the same for moves that
+// undo themselves, such as exchanges).
 template <class Expand, class ExpandBack>
-SearchResult search_between(Packed start, Packed goal, Expand&& expand, ExpandBack&& expand_back,
-                            std::size_t max_states) {
-  if (start == goal) return {SearchResult::Outcome::reached, 0, 1};
-  PackedTable from_start, from_goal;
+SearchResult search_between(Packed start, const std::vector<Packed>& goals, Expand&& expand,
+                            ExpandBack&& expand_back, std::size_t max_states) {
+  PackedTable from_start, from_goal(goals.size());
   from_start.insert(start, 0);
-  from_goal.insert(goal, 0);
-  std::vector<Packed> front{start}, back{goal}, next;
+  std::vector<Packed> front{start}, back, next;
+  for (Packed g : goals) {
+    if (g == start) return {SearchResult::Outcome::reached, 0, 1};
+    if (from_goal.insert(g, 0)) back.push_back(g);
+  }
   int depth_front = 0, depth_back = 0;
   auto total = [&] { return from_start.size() + from_goal.size(); };
   while (!front.empty() && !back.empty()) {
@@ -136,6 +138,12 @@ SearchResult search_between(Packed start, Packed goal, Expand&& expand, ExpandBa
     (forwards ? depth_front : depth_back) = depth;
   }
   return {SearchResult::Outcome::unreachable, -1, total()};
+}
+
+template <class Expand, class ExpandBack>
+SearchResult search_between(Packed start, Packed goal, Expand&& expand, ExpandBack&& expand_back,
+                            std::size_t max_states) {
+  return search_between(start, std::vector<Packed>{goal}, expand, expand_back, max_states);
 }
 
 }  // namespace lodge::puzzles

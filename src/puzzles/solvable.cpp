@@ -18,7 +18,7 @@ std::string missing_pieces(const Node& puzzle, int count) {
   std::string missing;
   int n = 0;
   for (int i = 1; i <= count; ++i) {
-    std::string name = "b" + std::to_string(i);
+    std::string name = piece_name(i);
     if (puzzle.child(name)) continue;
     missing += (n++ ? ", " : "") + name;
   }

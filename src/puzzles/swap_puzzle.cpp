@@ -8,6 +8,8 @@
 
 namespace lodge {
 
+using puzzles::piece_name;
+
 using puzzles::PuzzleData;
 using puzzles::PuzzleFrame;
 
@@ -242,7 +244,7 @@ std::string Swap_Puzzle_No_crop::check() const {
   puzzles::add_problem(report, missing);
   if (!missing.empty()) return report;
   for (int i = 1; i <= d.total_objects; ++i) {
-    const Node* p = node().child("b" + std::to_string(i));
+    const Node* p = node().child(piece_name(i));
     const Node* bg = p->child("bg");
     if (!p->mask() || !bg || !bg->sprite())
       puzzles::add_problem(report, p->name() +

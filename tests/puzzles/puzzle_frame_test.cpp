@@ -88,7 +88,9 @@ TEST(PuzzleFrame, AnInnerViewKeepsTheHeldPieceAndItsPulse) {
   g.inner_open = false;
   view->set_active(true);
   EXPECT_EQ(run.swap1().mclip1.get(), run.node("zoom_container/zoom1/puzzle/b5"));
-  EXPECT_TRUE(run.world->root().find("zoom_container/zoom1/puzzle")->get<Swap_Puzzle1>()
+  EXPECT_TRUE(run.world->root()
+                  .find("zoom_container/zoom1/puzzle")
+                  ->get<Swap_Puzzle1>()
                   ->frame()
                   .scale_Sequence.is_playing());
 }

@@ -70,6 +70,7 @@ TEST(Solvable, TheNumberSquareIsEightExchangesFromItsStart) {
   EXPECT_TRUE(Count_Equal_Swap::sums_hold({0, 2, 7, 6, 9, 5, 1, 4, 3, 8}));
   EXPECT_TRUE(Count_Equal_Swap::sums_hold({0, 1, 5, 9, 6, 7, 2, 8, 3, 4}));
   EXPECT_FALSE(Count_Equal_Swap::sums_hold({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(Count_Equal_Swap::answers().size(), 72u);
 }
 
 TEST(Solvable, ExchangeProofsNameWhatCannotBeWon) {
@@ -121,7 +122,7 @@ nlohmann::json puzzle_scene(const std::string& type, int pieces) {
   nlohmann::json kids = nlohmann::json::array();
   for (int i = 1; i <= pieces; ++i) {
     const int r = (i - 1) / 3, c = (i - 1) % 3;
-    kids.push_back({{"name", "b" + std::to_string(i)},
+    kids.push_back({{"name", puzzles::piece_name(i)},
                     {"position", {1.2 * (c - 1), 1.2 * (1 - r)}},
                     {"collider", {{"size", {1, 1}}}}});
   }

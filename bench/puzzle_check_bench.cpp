@@ -1,0 +1,61 @@
+// The scene checks of the puzzles: each proves, when a scene loads, that its puzzle can be won
+// from its start. The scene tests/scenes/puzzles places one puzzle of every kind; loading a
+// game pays for all of them together, so together they must stay far below a frame's worth of
+// a loading screen.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/registry.hpp"
+#include "engine/scene_loader.hpp"
+#include "engine/world.hpp"
+#include "game/game_behaviours.hpp"
+#include "platform/headless/memory_log.hpp"
+
+namespace {
+
+struct LoadedScene {
+  lodge::MemoryLog log;
+  lodge::BehaviourRegistry registry;
+  std::unique_ptr<lodge::World> world;
+  std::vector<const lodge::Behaviour*> puzzles;
+
+  LoadedScene() {
+    lodge::register_game_behaviours(registry);
+    world = std::make_unique<lodge::World>(log, registry);
+    auto r = lodge::load_scene(*world,
+                               std::filesystem::path(LODGE_SOURCE_DIR) / "tests/scenes/puzzles");
+    ok = r.ok();
+    world->root().visit([&](lodge::Node& n) {
+      if (n.name() != "puzzle") return;
+      for (auto& b : n.behaviours()) puzzles.push_back(b.get());
+    });
+  }
+  bool ok = false;
+};
+
+void BM_CheckEveryPuzzle(benchmark::State& state) {
+  LoadedScene scene;
+  if (!scene.ok || scene.puzzles.empty()) state.SkipWithError("the puzzle scene does not load");
+  for (auto _ : state)
+    for (const lodge::Behaviour* b : scene.puzzles) benchmark::DoNotOptimize(b->check());
+  state.SetLabel(std::to_string(scene.puzzles.size()) + " puzzles");
+}
+BENCHMARK(BM_CheckEveryPuzzle)->Unit(benchmark::kMillisecond);
+
+void BM_CheckOnePuzzle(benchmark::State& state) {
+  LoadedScene scene;
+  const auto i = static_cast<std::size_t>(state.range(0));
+  if (!scene.ok || i >= scene.puzzles.size()) {
+    state.SkipWithError("no such puzzle in the scene");
+    return;
+  }
+  const lodge::Behaviour* b = scene.puzzles[i];
+  for (auto _ : state) benchmark::DoNotOptimize(b->check());
+  state.SetLabel(b->type().name);
+}
+BENCHMARK(BM_CheckOnePuzzle)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+
+}  // namespace
