@@ -74,11 +74,7 @@ std::vector<std::array<int, 10>> Count_Equal_Swap::answers() {
 
 void Count_Equal_Swap::describe(Fields& f) {
   f.add("Skip", frame_.Skip);
-  f.operation("click_fun", &Count_Equal_Swap::click_fun);
-  f.operation("check_fun", &Count_Equal_Swap::check_fun);
-  f.operation("skip_fun", &Count_Equal_Swap::skip_fun);
-  f.operation("skip_visible", &Count_Equal_Swap::skip_visible);
-  f.operation("open_fun", &Count_Equal_Swap::open_fun);
+  puzzles::list_frame_operations<Count_Equal_Swap>(f);
 }
 
 std::string Count_Equal_Swap::check() const {

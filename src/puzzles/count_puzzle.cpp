@@ -27,9 +27,7 @@ const PuzzleData& count_puzzle::data() {
 }
 
 void count_puzzle::describe(Fields& f) {
-  f.operation("click_fun", &count_puzzle::click_fun);
-  f.operation("check_fun", &count_puzzle::check_fun);
-  f.operation("open_fun", &count_puzzle::open_fun);
+  puzzles::list_frame_operations<count_puzzle>(f);
 }
 
 std::string count_puzzle::check() const {

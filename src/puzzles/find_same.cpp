@@ -30,14 +30,10 @@ const PuzzleData& FindSame::data() {
 
 void FindSame::describe(Fields& f) {
   f.add("Skip", frame_.Skip);
-  f.operation("click_fun", &FindSame::click_fun);
+  puzzles::list_frame_operations<FindSame>(f);
   f.operation("cond_chk", &FindSame::cond_chk);
-  f.operation("check_fun", &FindSame::check_fun);
   f.operation("enable_fun", &FindSame::enable_fun);
   f.operation("move_enab_fun", &FindSame::move_enab_fun);
-  f.operation("skip_fun", &FindSame::skip_fun);
-  f.operation("skip_visible", &FindSame::skip_visible);
-  f.operation("open_fun", &FindSame::open_fun);
 }
 
 std::string FindSame::check() const {

@@ -153,5 +153,20 @@ class PuzzleFrame {
   NodeRef opening_hotspot_;
 };
 
+// Lists the operations delayed calls reach by name on a puzzle class B: "click_fun",
+// "check_fun", "open_fun", and with the skip button "skip_fun" and "skip_visible".
+template <class B>
+void list_frame_operations(Fields& f, bool with_skip = true) {
+  f.operation("click_fun", &B::click_fun);
+  f.operation("check_fun", &B::check_fun);
+  f.operation("open_fun", &B::open_fun);
+  if constexpr (requires { &B::skip_fun; }) {
+    if (with_skip) {
+      f.operation("skip_fun", &B::skip_fun);
+      f.operation("skip_visible", &B::skip_visible);
+    }
+  }
+}
+
 }  // namespace puzzles
 }  // namespace lodge

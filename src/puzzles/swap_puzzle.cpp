@@ -122,11 +122,7 @@ const PuzzleData& Swap_Puzzle<K>::data() {
 template <int K>
 void Swap_Puzzle<K>::describe(Fields& f) {
   f.add("Skip", frame_.Skip);
-  f.operation("click_fun", &Swap_Puzzle::click_fun);
-  f.operation("check_fun", &Swap_Puzzle::check_fun);
-  f.operation("skip_fun", &Swap_Puzzle::skip_fun);
-  f.operation("skip_visible", &Swap_Puzzle::skip_visible);
-  f.operation("open_fun", &Swap_Puzzle::open_fun);
+  puzzles::list_frame_operations<Swap_Puzzle>(f);
 }
 
 template <int K>
@@ -229,11 +225,7 @@ const PuzzleData& Swap_Puzzle_No_crop::data() {
 void Swap_Puzzle_No_crop::describe(Fields& f) {
   f.add("Skip", frame_.Skip).add("swap_image", swap_image);
   f.operation("pos_fun", &Swap_Puzzle_No_crop::pos_fun);
-  f.operation("click_fun", &Swap_Puzzle_No_crop::click_fun);
-  f.operation("check_fun", &Swap_Puzzle_No_crop::check_fun);
-  f.operation("skip_fun", &Swap_Puzzle_No_crop::skip_fun);
-  f.operation("skip_visible", &Swap_Puzzle_No_crop::skip_visible);
-  f.operation("open_fun", &Swap_Puzzle_No_crop::open_fun);
+  puzzles::list_frame_operations<Swap_Puzzle_No_crop>(f);
 }
 
 std::string Swap_Puzzle_No_crop::check() const {
