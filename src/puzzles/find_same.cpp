@@ -52,15 +52,19 @@ std::string FindSame::check() const {
     const Property* rec = card->get<Property>();
     keys[rec ? rec->pos : 0].push_back(card->name());
   }
+  std::string unpaired;
   for (const auto& [key, cards] : keys) {
     if (cards.size() == 2) continue;
     std::string names;
     for (const auto& c : cards) names += (names.empty() ? "" : ", ") + c;
-    puzzles::add_problem(report, "pair key " + std::to_string(key) + " is on " +
-                                     std::to_string(cards.size()) + " card" +
-                                     (cards.size() == 1 ? "" : "s") + " (" + names +
-                                     "); the ten cards must form five pairs, two cards a key");
+    puzzles::add_problem(unpaired, "pair key " + std::to_string(key) + " is on " +
+                                       std::to_string(cards.size()) + " card" +
+                                       (cards.size() == 1 ? "" : "s") + " (" + names + ")");
   }
+  if (!unpaired.empty())
+    puzzles::add_problem(report, unpaired +
+                                     ": the ten cards must form five pairs, each key (the "
+                                     "records' pos) on two cards");
   return report;
 }
 
