@@ -3,6 +3,7 @@
 #include "engine/world.hpp"
 #include "game/global.hpp"
 #include "items/item_support.hpp"
+#include "rooms/click_fun.hpp"
 #include "rooms/view_rules.hpp"
 
 namespace lodge {
@@ -70,8 +71,7 @@ void Bgmove::start() {
 }
 
 bool Bgmove::parent_is_number_lock() const {
-  Node* p = node().parent();
-  return p && p->behaviour_named("NumberLock");
+  return Click_fun::receiver_of(node()) != nullptr;
 }
 
 void Bgmove::on_pointer_down() {

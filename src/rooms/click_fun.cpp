@@ -6,6 +6,7 @@
 #include "items/item_support.hpp"
 #include "platform/audio.hpp"
 #include "platform/url_opener.hpp"
+#include "rooms/view_rules.hpp"
 
 namespace lodge {
 
@@ -60,13 +61,12 @@ Click_fun::Shared& Click_fun::shared() const {
   return world().shared<Shared>();
 }
 
-Node* Click_fun::handed_button(World& world) {
-  return world.shared<Shared>().lock_button.get();
-}
-
-Behaviour* Click_fun::number_lock() const {
-  Node* p = node().parent();
-  return p ? p->behaviour_named("NumberLock") : nullptr;
+Click_fun::Receiver* Click_fun::receiver_of(const Node& button) {
+  Node* p = button.parent();
+  if (!p) return nullptr;
+  for (auto& b : p->behaviours())
+    if (auto* r = dynamic_cast<Receiver*>(b.get())) return r;
+  return nullptr;
 }
 
 void Click_fun::show_glow(bool on) {
@@ -84,7 +84,7 @@ void Click_fun::on_pointer_down() {
   if (s.clk_enable != 0 || !g->mouse_enabled) return;
   s.temp_scale = node().local_scale();
   s.clk_enable = 1;
-  if (number_lock()) return;  // a lock gives its own buttons their press look
+  if (receiver_of(node())) return;  // a lock gives its own buttons their press look
   s.shrunk = &node();
   Vec3 t = s.temp_scale;
   world().tweens().scale(node(), {t.x * 0.9f, t.y * 0.9f, t.z}, kPressSeconds);
@@ -133,8 +133,8 @@ void Click_fun::dispatch(Global& g) {
       g.down_arw_fun();
     else
       g.up_arw_fun();
-  } else if (Behaviour* lock = number_lock()) {
-    hand_to_lock(*lock);
+  } else if (Receiver* lock = receiver_of(node())) {
+    lock->click_fun(node());
   } else if (name == "zoom_close") {
     close_view(g);
   } else if (name == "share") {
@@ -149,15 +149,6 @@ void Click_fun::dispatch(Global& g) {
   } else if (name == "sound") {
     toggle_sound();
   }
-}
-
-void Click_fun::hand_to_lock(Behaviour& lock) {
-  Shared& s = shared();
-  s.lock_button = &node();
-  bool called = lock.call("click_fun");
-  s.lock_button = nullptr;
-  if (!called)
-    world().log().error(lock.node().path() + ": the number lock offers no click_fun operation");
 }
 
 void Click_fun::close_view(Global& g) {
@@ -204,19 +195,7 @@ void Click_fun::close_view(Global& g) {
 }
 
 void Click_fun::open_address(const std::string& url) {
-  // The address goes to the opener as a value, and only a plain web address goes at all: on
-  // the web build it must never become part of a script the page runs.
-  if (!is_web_address(url)) {
-    world().log().error(node().path() + ": \"" + url +
-                        "\" is not an http or https address; not opened");
-    return;
-  }
-  UrlOpener* opener = world().services().opener;
-  if (!opener) {
-    world().log().warning(node().path() + ": this host cannot open web addresses");
-    return;
-  }
-  if (!opener->open(url)) world().log().warning(node().path() + ": could not open " + url);
+  rooms::open_web_address(node(), url);
 }
 
 void Click_fun::walkthrough(Global& g) {

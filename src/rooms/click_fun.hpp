@@ -22,10 +22,19 @@ class Click_fun : public Behaviour {
     Vec3 temp_scale;     // the pressed button's local scale at its press
     // The button that shrank at that press, until its look is given back.
     NodeRef shrunk;
-    // The button whose release is being handed to its number lock, for the length of the
-    // lock's `click_fun` operation (operations take no arguments).
-    NodeRef lock_button;
   };
+
+  // The role of a behaviour (a number lock) that takes the presses of the buttons below its
+  // node: a button whose parent carries one gets no press look and hands its release over.
+  class Receiver {
+   public:
+    virtual void click_fun(Node& button) = 0;
+
+   protected:
+    ~Receiver() = default;
+  };
+  // The receiver on a button's parent, or null.
+  static Receiver* receiver_of(const Node& button);
 
   // "Web_logo": the maker's portal site.
   std::string site_address = "https://hollowlodge.games/";
@@ -40,15 +49,11 @@ class Click_fun : public Behaviour {
   void clk_enab_fun();
 
   Shared& shared() const;
-  // For a number lock's `click_fun`: the button it is being handed, or null outside that call.
-  static Node* handed_button(World& world);
 
  private:
-  Behaviour* number_lock() const;
   void show_glow(bool on);
   void give_back_look();
   void dispatch(Global& g);
-  void hand_to_lock(Behaviour& lock);
   void close_view(Global& g);
   void open_address(const std::string& url);
   void walkthrough(Global& g);

@@ -5,6 +5,7 @@
 #include "engine/world.hpp"
 #include "game/global.hpp"
 #include "items/item_support.hpp"
+#include "platform/url_opener.hpp"
 
 namespace lodge::rooms {
 
@@ -39,6 +40,20 @@ bool mark_clues_seen(Global& g, const Node& where, std::string_view list) {
     if (comma == std::string_view::npos) return true;
     list.remove_prefix(comma + 1);
   }
+}
+
+void open_web_address(const Node& who, const std::string& url) {
+  World& w = who.world();
+  if (!is_web_address(url)) {
+    w.log().error(who.path() + ": \"" + url + "\" is not an http or https address; not opened");
+    return;
+  }
+  UrlOpener* opener = w.services().opener;
+  if (!opener) {
+    w.log().warning(who.path() + ": this host cannot open web addresses");
+    return;
+  }
+  if (!opener->open(url)) w.log().warning(who.path() + ": could not open " + url);
 }
 
 std::string float_text(float value) {

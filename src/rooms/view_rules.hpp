@@ -33,6 +33,10 @@ void apply_lists(const std::vector<NodeRef>& hide, const std::vector<NodeRef>& s
 // there; false then.
 bool mark_clues_seen(Global& g, const Node& where, std::string_view list);
 
+// Hands a web address to the system's opener as a value, never as part of a script the page
+// runs, and only an http or https address; anything else is logged, naming the node.
+void open_web_address(const Node& who, const std::string& url);
+
 // A number as the game's log lines write it: the shortest text that reads back the same
 // ("100", "0.01", "1.5").
 std::string float_text(float value);

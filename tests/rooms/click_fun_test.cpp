@@ -355,16 +355,12 @@ TEST(Buttons, ShareClicksAndAsksTheAdvertLayerOnThePhoneOnly) {
   }
 }
 
-// Stands in for the number lock: records the buttons it is handed.
-class RecordingLock : public Behaviour {
+// Stands in for a number lock: records the buttons it is handed.
+class RecordingLock : public Behaviour, public Click_fun::Receiver {
  public:
-  static constexpr const char* type_name = "NumberLock";
+  static constexpr const char* type_name = "RecordingLock";
   std::vector<std::string> pressed;
-  void describe(Fields& f) override { f.operation("click_fun", &RecordingLock::click_fun); }
-  void click_fun() {
-    Node* b = Click_fun::handed_button(world());
-    pressed.push_back(b ? b->name() : "(none)");
-  }
+  void click_fun(Node& button) override { pressed.push_back(button.name()); }
 };
 
 TEST(Buttons, ALockButtonIsHandedToItsLockWithoutThePressLook) {
@@ -381,7 +377,6 @@ TEST(Buttons, ALockButtonIsHandedToItsLockWithoutThePressLook) {
   EXPECT_EQ(run.node("zoom_container/zoom1/lock/b2")->local_scale(), (Vec3{1, 1, 1}));
   run.release("zoom_container/zoom1/lock/b2");
   EXPECT_EQ(lock.pressed, std::vector<std::string>{"b2"});
-  EXPECT_EQ(Click_fun::handed_button(*run.world), nullptr);
   EXPECT_FALSE(g.mouse_enabled);
   EXPECT_EQ(run.storage.writes, saves + 1);
   run.wait(0.2f);
