@@ -231,8 +231,11 @@ std::optional<double> ScriptArgs::number(const char* what, double min, double ma
 std::optional<long> ScriptArgs::count(const char* what, long min, long max) {
   const ScriptToken* t = take(what);
   if (!t) return std::nullopt;
-  bool digits = !t->text.empty() && t->text.size() <= 18;
-  for (char c : t->text) digits = digits && std::isdigit(static_cast<unsigned char>(c));
+  // A sign only where negative numbers are wanted.
+  const std::size_t sign = min < 0 && !t->text.empty() && t->text[0] == '-' ? 1 : 0;
+  bool digits = t->text.size() > sign && t->text.size() <= 18;
+  for (std::size_t i = sign; i < t->text.size(); ++i)
+    digits = digits && std::isdigit(static_cast<unsigned char>(t->text[i]));
   if (!digits) {
     error(std::string("expected ") + what + " (a whole number), found " + quote(t->text));
     return std::nullopt;

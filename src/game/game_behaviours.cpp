@@ -12,6 +12,8 @@
 #include "puzzles/count_equal_swap.hpp"
 #include "puzzles/count_puzzle.hpp"
 #include "puzzles/find_same.hpp"
+#include "puzzles/number_lock.hpp"
+#include "puzzles/rot_puzzle.hpp"
 #include "puzzles/swap_puzzle.hpp"
 #include "rooms/bg_enter.hpp"
 #include "rooms/click_fun.hpp"
@@ -19,6 +21,7 @@
 #include "rooms/door_script.hpp"
 #include "rooms/zoom_touch.hpp"
 #include "screens/audio_manager.hpp"
+#include "screens/menu_script.hpp"
 #include "screens/title.hpp"
 
 namespace lodge {
@@ -30,6 +33,7 @@ void register_game_behaviours(BehaviourRegistry& r) {
   r.add<EMP_Script>();
   r.add<AudioManager>();
   r.add<Title>();
+  r.add<Menu_Script>();
   r.add<Bg_Enter>();
   r.add<Bgmove>();
   r.add<Click_fun>();
@@ -49,6 +53,8 @@ void register_game_behaviours(BehaviourRegistry& r) {
   r.add<Count_Equal_Swap>();
   r.add<FindSame>();
   r.add<count_puzzle>();
+  r.add<NumberLock>();
+  r.add<rot_puzzle>();
 }
 
 }  // namespace lodge

@@ -115,10 +115,15 @@ bool PuzzleFrame::prepare_pieces() {
   return true;
 }
 
-void PuzzleFrame::activate() {
+Global* PuzzleFrame::note_view() {
   Global* g = global();
+  if (g) zoom_ = g->current_zoom;
+  return g;
+}
+
+void PuzzleFrame::activate() {
+  Global* g = note_view();
   if (!g) return;
-  zoom_ = g->current_zoom;
   const bool seen = content::flag_at(g->seen_arr, zoom_);
   if (style_.debug_overlay)
     g->test_fun(std::to_string(zoom_), seen, data_->iobj_remove, data_->saw_another_hint);
@@ -308,11 +313,11 @@ void PuzzleFrame::verdict(bool solved) {
   shared().move = true;
 }
 
-void PuzzleFrame::solve() {
+void PuzzleFrame::solve(const std::string& line) {
   Global* g = global();
   if (!g) return;
   World& w = owner_.world();
-  w.log().info("sucesss");
+  w.log().info(line);
   g->mouse_enabled = false;
   if (content::flag_index_ok(owner_.node(), g->code_arr, zoom_, "zoom number"))
     g->code_arr[static_cast<std::size_t>(zoom_)] = true;

@@ -95,6 +95,8 @@ class PuzzleFrame {
   // Start: gives pieces 1 to N a record and a collider where they lack one, and sets each
   // record's val to i. False at a content error.
   bool prepare_pieces();
+  // The start of a visit: notes the view the puzzle is open in. Null when there is no Global.
+  Global* note_view();
   // Activation: the debug overlay and the skip button's timing.
   void activate();
   // The delayed step: shows "skip" while the puzzle is open in a view.
@@ -113,6 +115,7 @@ class PuzzleFrame {
   void skip_fun();
   // True once after a skip: the check that consumes it solves whatever the arrangement.
   bool take_skip();
+  void mark_skipped() { skip_pending_ = true; }
   // No piece held: `target` becomes the held piece and pulses.
   void select(Node& target);
   // A piece held and another pressed: exchange them (after the neighbour test when asked) or
@@ -126,7 +129,8 @@ class PuzzleFrame {
   // The verdict of a check: a solved arrangement solves the puzzle (when its clue is seen),
   // otherwise presses come back.
   void verdict(bool solved);
-  void solve();
+  // `line` is the solve's log line.
+  void solve(const std::string& line = "sucesss");
   void open_fun();
   // Deactivation of the kinds that start over at each visit: every piece home, still and flat.
   // False when an inner view covers the puzzle, which keeps everything as it is.
