@@ -130,6 +130,24 @@ void add_time_commands(ScriptCommands& c) {
       ctx.frames(1);
     };
   });
+  c.add("key", "key LETTER", [](ScriptArgs& a) -> ScriptStep {
+    auto k = a.text("the letter key");
+    if (!k) return {};
+    if (k->size() != 1 || (*k)[0] < 'a' || (*k)[0] > 'z') {
+      a.error("expected one lower-case letter, found " + quote(*k));
+      return {};
+    }
+    return [key = (*k)[0]](ScriptContext& ctx) {
+      ctx.world().press_key(key);
+      ctx.frames(1);
+    };
+  });
+  c.add("hint", "hint", [](ScriptArgs&) -> ScriptStep {
+    return [](ScriptContext& ctx) {
+      ctx.world().press_key('h');
+      ctx.frames(1);
+    };
+  });
 }
 
 // --- expectations on the log and the sounds ----------------------------------------------------

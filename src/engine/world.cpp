@@ -481,6 +481,8 @@ void World::step(float dt) {
   time_ += dt;
   back_down_ = back_queued_;
   back_queued_ = false;
+  keys_down_.swap(keys_queued_);
+  keys_queued_.clear();
   note_press();
   run_starts();
   run_updates();

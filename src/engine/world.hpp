@@ -89,6 +89,9 @@ class World {
   void pointer_down(Vec2 screen);
   void pointer_up(Vec2 screen);
   void press_back() { back_queued_ = true; }
+  // A letter key went down (between frames); `key_went_down` tells in the next frame.
+  void press_key(char key) { keys_queued_ += key; }
+  bool key_went_down(char key) const { return keys_down_.find(key) != std::string::npos; }
   bool back_pressed() const { return back_down_; }  // went down in this frame
   bool pointer_held() const { return held_; }
   // The primary button (or the first touch) goes down in this frame: true from the frame's
@@ -219,6 +222,7 @@ class World {
   NodeRef hovered_;
   bool down_now_ = false;
   Vec2 down_screen_;
+  std::string keys_queued_, keys_down_;
   bool back_queued_ = false;
   bool back_down_ = false;
   const Picture* cursor_picture_ = nullptr;

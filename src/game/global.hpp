@@ -20,6 +20,7 @@
 #include "game/content.hpp"
 #include "game/save_data.hpp"
 #include "platform/services.hpp"
+#include "rooms/hotspot_hint.hpp"
 
 namespace lodge {
 
@@ -95,6 +96,8 @@ class Global : public Behaviour {
   std::string android;
   std::string instruction;
   bool testing = true;
+  // H (or a long press on the menu button) outlines what can still be used.
+  bool hotspot_hint = true;
   NodeRef Canvas;
   NodeRef MyScreenShot;
   NodeRef zoom_container;
@@ -128,6 +131,9 @@ class Global : public Behaviour {
   void open_eff_fun(Node& at);
   void obj_col_eff_fun(Node& at);
   void testing_disable();
+  // Outlines for a moment every hotspot, object and door of the room or view on screen that
+  // can still be used (rooms/hotspot_hint.cpp).
+  void show_hint();
   void Play_Sound(const std::string& snd_name);
   void Stop_Sound(const std::string& snd_name);
   // True when the `val2` hit flags from `val1` on are all set.
@@ -144,9 +150,9 @@ class Global : public Behaviour {
   void iobj_remove_global();
   void iobj_remove_fun(int remove_val);
   void test_fun(const std::string& zoomnum, bool clue, int remove, int hint);
-  // Tests a condition string such as "obj5,door12" against the flags, with its log lines.
-  // "" and "0" are left to the caller, whose meaning for them differs.
-  bool conditions_hold(const std::string& cond_str);
+  // Tests a condition string such as "obj5,door12" against the flags, with its log lines
+  // unless `logged` is false. "" and "0" are left to the caller, whose meaning for them differs.
+  bool conditions_hold(const std::string& cond_str, bool logged = true);
 
   // --- web portal (ads/web_routing.cpp) ---
   void check_website(int val);
@@ -176,6 +182,7 @@ class Global : public Behaviour {
  private:
   // Requests that earned their removal within the 1 s window, oldest first.
   std::vector<int> pending_removals_;
+  rooms::HotspotHint hint_;
   void remove_from_inventory(int v);
   // Reads the save file into the live state; a file that does not hold a save is logged and
   // moved aside, and the state stays as it was. True when the file was loaded.

@@ -32,16 +32,17 @@ std::vector<std::string> digit_runs(const std::string& s) {
 
 }  // namespace
 
-bool Global::conditions_hold(const std::string& cond_str) {
+bool Global::conditions_hold(const std::string& cond_str, bool logged) {
   Log& log = world().log();
   const auto items = lodge::content::split_commas(cond_str);
   const auto runs = digit_runs(cond_str);
   auto content_error = [&](const std::string& what) {
-    log.error("condition \"" + cond_str + "\": " + what);
+    if (logged) log.error("condition \"" + cond_str + "\": " + what);
     return false;
   };
   if (runs.size() < 2) return content_error("holds no number");
-  log.info(runs[1] + "...remove...." + std::to_string(items.size()) + "...." + items[0]);
+  if (logged)
+    log.info(runs[1] + "...remove...." + std::to_string(items.size()) + "...." + items[0]);
 
   std::size_t met = 0;
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -65,7 +66,7 @@ bool Global::conditions_hold(const std::string& cond_str) {
         return content_error("number " + run + " is outside the flags");
       item_met = (*k.flags)[static_cast<std::size_t>(n)];
     }
-    log.info(item + "..." + std::to_string(i) + "...true..." + run);
+    if (logged) log.info(item + "..." + std::to_string(i) + "...true..." + run);
     if (item_met) ++met;
   }
   return met == items.size();

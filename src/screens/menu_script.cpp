@@ -46,6 +46,23 @@ void Menu_Script::on_pointer_down() {
   if (s.clk_enab != 0 || !g->mouse_enabled) return;
   s.temp_scale = node().local_scale();
   s.clk_enab = 1;
+  s.held_long = false;
+  const int press = ++s.presses;
+  if (node().name() == "setting_btn" && g->hotspot_hint) {
+    // On a touch screen there is no H key: a long press on the settings button asks instead.
+    invoke_fn(
+        [this, press] {
+          Shared& now = shared();
+          World& w = world();
+          Global* gl = Global::of(*this);
+          if (!gl || now.presses != press || now.clk_enab != 1 || !w.pointer_held() ||
+              w.pressed_node() != &node())
+            return;
+          now.held_long = true;
+          gl->show_hint();
+        },
+        kLongPressSeconds);
+  }
   if (node().name() == "Walkthrough") {
     const Vec3 t = s.temp_scale;
     world().tweens().scale(node(), {t.x * 0.9f, t.y * 0.9f, t.z}, 0.1f);
@@ -56,6 +73,12 @@ void Menu_Script::on_pointer_up() {
   Global* g = Global::of(*this);
   Shared& s = shared();
   if (!g || s.clk_enab != 1 || !g->mouse_enabled) return;
+  if (s.held_long) {
+    // That press showed the hint; it does not also open or close the menu.
+    s.held_long = false;
+    s.clk_enab = 0;
+    return;
+  }
   const std::string& name = node().name();
   if (name == "setting_btn") {
     g->Play_Sound("Clk_snd");

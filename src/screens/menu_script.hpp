@@ -17,9 +17,13 @@ class Menu_Script : public Behaviour {
   static constexpr float kOpenX = 256;
 
   struct Shared {
-    Vec3 temp_scale;   // the last pressed button's scale
-    int clk_enab = 0;  // 1 from an accepted press until 0.3 s after its handled release
+    Vec3 temp_scale;         // the last pressed button's scale
+    int clk_enab = 0;        // 1 from an accepted press until 0.3 s after its handled release
+    int presses = 0;         // counts accepted presses, so a long press knows it is still the same
+    bool held_long = false;  // the settings button was held for the hotspot hint
   };
+  // Holding the settings button this long shows the hotspot hint instead of opening the menu.
+  static constexpr float kLongPressSeconds = 0.6f;
 
   void describe(Fields& f) override;
   void start() override;

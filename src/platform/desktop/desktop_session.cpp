@@ -188,6 +188,8 @@ bool DesktopSession::handle(const SDL_Event& e) {
                ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
                 (e.key.keysym.mod & KMOD_ALT)))
         toggle_fullscreen();
+      else if (e.key.keysym.sym >= SDLK_a && e.key.keysym.sym <= SDLK_z)
+        w.press_key(static_cast<char>(e.key.keysym.sym));  // SDL's letter keys are lower case
       break;
     // Touches also arrive as mouse events from SDL; those are skipped so one finger is
     // one pointer.

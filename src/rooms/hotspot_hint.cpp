@@ -1,0 +1,126 @@
+#include "rooms/hotspot_hint.hpp"
+
+#include <algorithm>
+
+#include "engine/world.hpp"
+#include "game/content.hpp"
+#include "game/global.hpp"
+#include "items/object_collect.hpp"
+#include "rooms/door_script.hpp"
+#include "rooms/zoom_touch.hpp"
+
+namespace lodge::rooms {
+
+namespace {
+
+constexpr int kOrder = 1000;  // above every picture of a scene
+constexpr float kLinePixels = 3;
+constexpr float kMarginPixels = 4;
+const Color kColor{1.0f, 0.82f, 0.3f, 0.95f};
+
+// A white picture of one unit: the renderer draws a picture without a file in its colour.
+const Picture* line_picture(World& w) {
+  auto& table = w.assets().pictures;
+  auto it = table.find("hotspot_hint_line");
+  if (it != table.end()) return it->second.get();
+  auto p = std::make_unique<Picture>();
+  p->name = "hotspot_hint_line";
+  p->width = p->height = 1;
+  p->pixels_per_unit = 1;
+  return (table["hotspot_hint_line"] = std::move(p)).get();
+}
+
+// The room or view on screen: an inner view over everything, else the open zoom view, else
+// the room.
+Node* on_screen(Global& g) {
+  Node* zc = g.zoom_container.get();
+  if (g.inner_open) return zc ? zc->child("inner" + std::to_string(g.current_inner_num)) : nullptr;
+  if (g.zoom) return zc ? zc->child("zoom" + std::to_string(g.current_zoom)) : nullptr;
+  return g.canvas_find("Bg" + std::to_string(g.current_bg));
+}
+
+}  // namespace
+
+bool HotspotHint::usable(Global& g, const Node& n) {
+  if (!n.active_in_hierarchy() || !n.collider() || !n.collider()->enabled()) return false;
+  if (const auto* z = n.get<Zoom_Touch>()) {
+    // A hotspot whose closing conditions hold would switch off at its next tap.
+    return !content::flag_at(g.code_arr, z->zoom_num) &&
+           (z->zoom_end_conditions.empty() || z->zoom_end_conditions == "0" ||
+            !g.conditions_hold(z->zoom_end_conditions, false));
+  }
+  if (const auto* d = n.get<Door_script>())
+    return !content::flag_at(g.door_arr, d->door_val) && (!d->zooming || g.zoom);
+  if (n.get<Object_Collect>()) {
+    int k = 0;
+    return content::number_after(n.name(), 3, k) && !content::flag_at(g.obj_arr, k);
+  }
+  return false;
+}
+
+void HotspotHint::show(Global& g) {
+  if (g.menu_open) return;
+  World& w = g.world();
+  Node* holder = holder_.get();
+  if (!holder) {
+    holder = &w.create_node(kHolder, &g.node().root());
+    holder_ = holder;
+  }
+  fade_.kill();
+  for (std::size_t i = 0; i < holder->child_count(); ++i) w.destroy(*holder->child(i));
+  holder->set_active(true);
+  if (Node* view = on_screen(g))
+    view->visit([&](Node& n) {
+      if (usable(g, n)) outline(g, *holder, n);
+    });
+  Tweens& tw = w.tweens();
+  fade_ = tw.sequence();
+  fade_.append_interval(kShowSeconds);
+  NodeRef h = holder;
+  fade_.append_callback([h, &w] {
+    if (Node* n = h.get())
+      for (std::size_t i = 0; i < n->child_count(); ++i)
+        for (std::size_t k = 0; k < n->child(i)->child_count(); ++k)
+          w.tweens().fade(*n->child(i)->child(k), 0, kFadeSeconds);
+  });
+  fade_.append_interval(kFadeSeconds);
+  fade_.append_callback([h] {
+    if (Node* n = h.get()) n->set_active(false);
+  });
+}
+
+void HotspotHint::outline(Global& g, Node& holder, const Node& target) {
+  World& w = g.world();
+  const Picture* line = line_picture(w);
+  const float px = w.camera().units_per_pixel();
+  const float t = kLinePixels * px, m = kMarginPixels * px;
+  Rect r = target.collider()->world_rect();
+  r.min_x -= m, r.min_y -= m, r.max_x += m, r.max_y += m;
+  const float wdt = r.max_x - r.min_x, hgt = r.max_y - r.min_y;
+  Node& group = w.create_node(target.name(), &holder);
+  const Vec3 unit = holder.lossy_scale();
+  auto edge = [&](float cx, float cy, float sx, float sy) {
+    Node& e = w.create_node("line", &group);
+    Sprite& s = e.add_sprite();
+    s.picture = line;
+    s.sorting_order = kOrder;
+    s.color = kColor;
+    e.set_position({cx, cy, 0});
+    e.set_local_scale({sx / std::max(unit.x, 1e-6f), sy / std::max(unit.y, 1e-6f), 1});
+  };
+  const float cx = (r.min_x + r.max_x) / 2, cy = (r.min_y + r.max_y) / 2;
+  edge(cx, r.max_y - t / 2, wdt, t);
+  edge(cx, r.min_y + t / 2, wdt, t);
+  edge(r.min_x + t / 2, cy, t, hgt);
+  edge(r.max_x - t / 2, cy, t, hgt);
+}
+
+}  // namespace lodge::rooms
+
+namespace lodge {
+
+void Global::show_hint() {
+  if (hotspot_hint) hint_.show(*this);
+}
+
+}  // namespace lodge

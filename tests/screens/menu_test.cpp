@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "game/game_harness.hpp"
+
+namespace lodge {
+namespace {
+
+using testing::DataFolder;
+using testing::GameRun;
+
+// The scene tests/scenes/locks carries the menu: "Menu" with the settings button, the
+// walkthrough and the two switches.
+struct MenuRun : GameRun {
+  explicit MenuRun(const DataFolder& d) : GameRun(d.path, "locks") {
+    tap("Title/Play_Page/NewGame");
+    tap("Title/inst/Play");
+    frames(1);
+  }
+};
+
+TEST(Menu, TheEffectsSwitchSilencesEffectsAndLeavesTheMusic) {
+  DataFolder data;
+  MenuRun run(data);
+  run.tap("Menu/setting_btn");
+  EXPECT_EQ(run.audio.plays("click"), 1u);
+  run.wait(0.35f);
+  run.tap("Menu/sfx_sound");
+  EXPECT_FALSE(run.global().vfx_sound);
+  run.wait(0.35f);
+  // Closing plays no click now; the music is stopped and started by its own switch only.
+  run.tap("Menu/setting_btn");
+  EXPECT_EQ(run.audio.plays("click"), 1u);
+  const std::size_t music = run.audio.plays("music");
+  run.wait(0.35f);
+  run.tap("Menu/setting_btn");
+  run.wait(0.35f);
+  run.tap("Menu/bg_sound");
+  run.wait(0.35f);
+  run.tap("Menu/bg_sound");
+  EXPECT_EQ(run.audio.plays("music"), music + 1);
+}
+
+TEST(Menu, HoldingTheSettingsButtonShowsTheHintAndLeavesTheMenuShut) {
+  DataFolder data;
+  MenuRun run(data);
+  run.press("Menu/setting_btn");
+  run.wait(0.7f);
+  EXPECT_TRUE(run.active("hotspot_hint"));
+  EXPECT_TRUE(run.active("hotspot_hint/Zoom1"));
+  run.release("Menu/setting_btn");
+  EXPECT_FALSE(run.global().menu_open);
+  EXPECT_FALSE(run.active("Menu/Walkthrough"));
+  // The latch is free again: the next tap opens the menu at once.
+  run.tap("Menu/setting_btn");
+  EXPECT_TRUE(run.global().menu_open);
+  // A scene that turns the hint off gets none.
+  run.wait(3);
+  run.global().hotspot_hint = false;
+  run.tap("Menu/setting_btn");
+  run.wait(0.35f);
+  run.world->press_key('h');
+  run.frames(1);
+  EXPECT_FALSE(run.active("hotspot_hint"));
+}
+
+}  // namespace
+}  // namespace lodge
