@@ -134,7 +134,9 @@ TEST_F(PointerTest, PressGoesToTheTopmostEnabledCollider) {
     for (std::size_t i = 0; i < r.specs.size(); ++i) {
       const Spec& s = r.specs[i];
       Node* parent = s.child_of_previous ? nodes.back() : nullptr;
-      Node& n = w.create_node("n" + std::to_string(i), parent);
+      std::string name = "n";  // appended: g++ 12 warns falsely on "n" + to_string when optimising
+      name += std::to_string(i);
+      Node& n = w.create_node(name, parent);
       // Children sit at the same world point as their parent.
       n.set_position({0.1f * static_cast<float>(i), 0, s.z});
       n.add_sprite().sorting_order = s.order;

@@ -52,8 +52,13 @@ inline bool near(Rgba got, Rgba want, int tolerance) {
          std::abs(got.b - want.b) <= tolerance;
 }
 inline std::string show(Rgba c) {
-  return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) +
-         ", " + std::to_string(c.a) + ")";
+  // Appended: g++ 12 warns falsely on "(" + std::to_string(...) when optimising.
+  std::string out = "(";
+  for (int v : {c.r, c.g, c.b, c.a}) {
+    if (out.size() > 1) out += ", ";
+    out += std::to_string(v);
+  }
+  return out + ")";
 }
 
 }  // namespace lodge::test
