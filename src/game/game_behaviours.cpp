@@ -11,9 +11,13 @@
 #include "items/property.hpp"
 #include "puzzles/count_equal_swap.hpp"
 #include "puzzles/count_puzzle.hpp"
+#include "puzzles/empty_puzzle.hpp"
 #include "puzzles/find_same.hpp"
+#include "puzzles/move_puzzle1.hpp"
+#include "puzzles/move_puzzle_swap.hpp"
 #include "puzzles/number_lock.hpp"
 #include "puzzles/rot_puzzle.hpp"
+#include "puzzles/swap_empty.hpp"
 #include "puzzles/swap_puzzle.hpp"
 #include "rooms/bg_enter.hpp"
 #include "rooms/click_fun.hpp"
@@ -55,6 +59,14 @@ void register_game_behaviours(BehaviourRegistry& r) {
   r.add<count_puzzle>();
   r.add<NumberLock>();
   r.add<rot_puzzle>();
+  r.add<Move_Puzzle_Swap>();
+  r.add<move_puzzle1>();
+  r.add<empty1>();
+  r.add<empty2>();
+  r.add<empty3>();
+  r.add<swap_empty1>();
+  r.add<swap_empty2>();
+  r.add<swap_empty3>();
 }
 
 }  // namespace lodge

@@ -192,7 +192,7 @@ void PuzzleFrame::skip_pressed() {
 void PuzzleFrame::skip_fun() {
   skip_pending_ = true;
   if (Global* g = global()) g->skip_adfun();
-  owner_.invoke("check_fun", kSkipCheckDelay);
+  owner_.invoke(style_.check_name, kSkipCheckDelay);
 }
 
 bool PuzzleFrame::take_skip() {
@@ -273,7 +273,8 @@ void PuzzleFrame::preview() {
       if (!r || r->val != e) continue;
       const float z = std::nearbyint(n->local_rotation().z + 180.0f);
       Sequence flip = tw.sequence();
-      flip.append(tw.rotate(*n, {0, 0, z}, 0.2f)).append(tw.rotate(*n, {0, 0, z - 180.0f}, 0.5f));
+      flip.append(tw.rotate(*n, {0, 0, z}, style_.preview_first_half))
+          .append(tw.rotate(*n, {0, 0, z - 180.0f}, 0.5f));
       flip.keep();
       previews_.push_back(flip);
     }

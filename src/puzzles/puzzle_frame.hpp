@@ -58,10 +58,12 @@ struct PuzzleData {
 
 // Where a class's use of the frame differs.
 struct FrameStyle {
-  bool advert_hint = true;    // the web advert hint comes with the skip button
-  bool preview = true;        // "view" is passed on while a piece is held
-  bool debug_overlay = true;  // the activation fills the debug overlay
-  bool skip_button = true;    // the puzzle offers, shows and hides "skip"
+  bool advert_hint = true;               // the web advert hint comes with the skip button
+  bool preview = true;                   // "view" is passed on while a piece is held
+  bool debug_overlay = true;             // the activation fills the debug overlay
+  bool skip_button = true;               // the puzzle offers, shows and hides "skip"
+  float preview_first_half = 0.2f;       // the preview's first half-turn, in seconds
+  const char* check_name = "check_fun";  // the operation a skip schedules
   // Draws a piece above the others while it is held or moves: `above` is the held piece.
   void (*raise)(Node& piece, Node& above) = nullptr;
   // Back to its own layer.

@@ -1,0 +1,215 @@
+#include "puzzles/empty_puzzle.hpp"
+
+#include <algorithm>
+
+#include "engine/world.hpp"
+#include "game/global.hpp"
+#include "items/property.hpp"
+#include "puzzles/solvable.hpp"
+
+namespace lodge {
+
+using puzzles::PuzzleData;
+using puzzles::PuzzleFrame;
+
+namespace {
+
+constexpr float kMoveSeconds = 0.4f;
+constexpr float kCheckDelay = 0.5f;
+constexpr float kRefusalDelay = 0.5f;
+
+void set_order(Node& n, int order) {
+  if (Sprite* s = n.sprite()) s->sorting_order = order;
+}
+
+}  // namespace
+
+namespace puzzles {
+
+std::string gap_problem(const PuzzleData& d, int gap_piece) {
+  const int n = d.total_objects;
+  if (static_cast<int>(d.ans_arr.size()) < n) return "the answer is shorter than the pieces";
+  std::vector<bool> taken(static_cast<std::size_t>(n) + 1, false);
+  for (int i = 1; i <= n; ++i) {
+    const int slot = d.ans_arr[static_cast<std::size_t>(i - 1)];
+    if (slot < 1 || slot > n)
+      return "the answer puts piece b" + std::to_string(i) + " on slot " + std::to_string(slot) +
+             ", and there are only slots 1 to " + std::to_string(n);
+    if (taken[static_cast<std::size_t>(slot)])
+      return "the answer puts two pieces on slot " + std::to_string(slot);
+    taken[static_cast<std::size_t>(slot)] = true;
+  }
+  std::vector<int> start(static_cast<std::size_t>(n));
+  for (int i = 1; i <= n; ++i) start[static_cast<std::size_t>(i - 1)] = i;
+  std::vector<int> goal(d.ans_arr.begin(), d.ans_arr.begin() + n);
+  if (start == goal) return "the start arrangement already solves the puzzle";
+  // A press moves the piece on slot a into the gap on slot b when a's list names b.
+  const unsigned gap = static_cast<unsigned>(gap_piece - 1);
+  auto expand = [&](Packed s, auto&& out) {
+    int g = 0;
+    for (int k = 1; k <= n; ++k)
+      if (packed_at(s, k) == gap) g = k;
+    for (int a = 1; a <= n; ++a) {
+      const auto& l = d.neighbours(a);
+      if (a != g && std::find(l.begin(), l.end(), g) != l.end()) out(packed_swap(s, a, g));
+    }
+  };
+  const Packed want = pack_pieces(goal);
+  SearchResult r = search_forward(
+      pack_pieces(start), expand, [&](Packed s) { return s == want; }, kSearchBudget);
+  if (r.outcome == SearchResult::Outcome::reached) return {};
+  return "the answer cannot be reached: no moves into the gap lead there from the start (" +
+         std::to_string(r.states) + " arrangements tried)";
+}
+
+}  // namespace puzzles
+
+template <int K>
+empty_puzzle<K>::empty_puzzle()
+    : frame_(*this, data(), [](World& w) -> puzzles::FrameShared& { return w.shared<Shared>(); },
+             {.preview = false}) {}
+
+template <int K>
+const PuzzleData& empty_puzzle<K>::data() {
+  static const PuzzleData d{3,
+                            {1, 3, 2},
+                            {{},
+                             {2, 3},
+                             {1, 3},
+                             {1, 2},
+                             {3, 1, 6},
+                             {3, 2},
+                             {4},
+                             {1, 2},
+                             {1, 2, 3, 4, 5, 6, 7},
+                             {8, 6},
+                             {5, 2, 6, 9}},
+                            0,
+                            0,
+                            0,
+                            "",
+                            true};
+  return d;
+}
+
+template <int K>
+void empty_puzzle<K>::describe(Fields& f) {
+  f.add("Skip", frame_.Skip);
+  puzzles::list_frame_operations<empty_puzzle>(f);
+  f.operation("move_enab_fun", &empty_puzzle::move_enab_fun);
+}
+
+template <int K>
+std::string empty_puzzle<K>::check() const {
+  std::string report = puzzles::placed_twice(*this);
+  std::string missing = puzzles::missing_pieces(node(), data().total_objects);
+  puzzles::add_problem(report, missing);
+  if (missing.empty()) puzzles::add_problem(report, puzzles::gap_problem(data(), empty_val));
+  return report;
+}
+
+template <int K>
+void empty_puzzle<K>::start() {
+  if (!frame_.global() || !frame_.prepare_pieces()) return;
+  frame_.shared().mclip2 = frame_.piece(empty_val);
+}
+
+template <int K>
+void empty_puzzle<K>::update() {
+  Node* t = frame_.new_press();
+  if (t && (PuzzleFrame::record_of(*t) || frame_.is_skip(*t))) click_fun();
+}
+
+template <int K>
+void empty_puzzle<K>::click_fun() {
+  puzzles::FrameShared& s = frame_.shared();
+  Node* target = s.current_target.get();
+  if (!target) return;
+  if (frame_.is_skip(*target)) {
+    frame_.skip_pressed();
+    return;
+  }
+  Property* rec = PuzzleFrame::record_of(*target);
+  Node* gap = s.mclip2.get();
+  Property* gap_rec = gap ? PuzzleFrame::record_of(*gap) : nullptr;
+  Global* g = frame_.global();
+  if (!rec || !gap_rec || !g) return;
+  set_order(*target, rec->sort_order);
+  if (s.mclip1) return;
+  s.move = false;
+  g->Play_Sound("clk_snd");
+  s.mclip1 = target;
+  Tweens& tw = world().tweens();
+  const Vec3 sc = target->local_scale();
+  frame_.scale_Sequence = tw.sequence();
+  frame_.scale_Sequence.append(tw.scale(*target, {sc.x * 1.4f, sc.y * 1.4f, sc.z}, 0.2f))
+      .append(tw.scale(*target, sc, 0.2f))
+      .keep();
+  s.current_target = nullptr;
+  set_order(*target, rec->sort_order + 5);
+  s.temp_arr = data().neighbours(rec->val);
+  const bool next_to_gap =
+      std::find(s.temp_arr.begin(), s.temp_arr.end(), gap_rec->val) != s.temp_arr.end();
+  if (next_to_gap || !data().move_condition) {
+    g->Play_Sound("move_btn_snd");
+    s.temp_pos1 = target->local_position().xy();
+    s.temp_pos2 = gap->local_position().xy();
+    tw.local_move(*target, {s.temp_pos2.x, s.temp_pos2.y, 0}, kMoveSeconds);
+    tw.local_move(*gap, {s.temp_pos1.x, s.temp_pos1.y, 0}, kMoveSeconds);
+    set_order(*gap, rec->sort_order + 5);
+    invoke(&empty_puzzle::check_fun, kCheckDelay);
+    return;
+  }
+  g->Play_Sound("wrong_clk_snd");
+  g->shake_effect();
+  // The refused piece goes back to its own layer: left raised, it would hide its neighbours.
+  set_order(*target, rec->sort_order);
+  s.mclip1 = nullptr;
+  invoke(&empty_puzzle::move_enab_fun, kRefusalDelay);
+}
+
+template <int K>
+void empty_puzzle<K>::check_fun() {
+  const bool skip = frame_.take_skip();
+  puzzles::FrameShared& s = frame_.shared();
+  int count = 0;
+  if (!skip) {
+    Node* moved = s.mclip1.get();
+    Node* gap = s.mclip2.get();
+    Property* a = moved ? PuzzleFrame::record_of(*moved) : nullptr;
+    Property* b = gap ? PuzzleFrame::record_of(*gap) : nullptr;
+    if (a && b) {
+      std::swap(a->val, b->val);
+      set_order(*gap, b->sort_order);
+      s.mclip1 = nullptr;
+    }
+    std::string text;
+    for (int i = 1; i <= data().total_objects; ++i) {
+      Property* r = frame_.record(i);
+      if (!r) return;
+      text += std::to_string(r->val) + ",";
+      if (r->val == data().ans_arr[static_cast<std::size_t>(i - 1)]) ++count;
+    }
+    world().log().info(text);
+    world().log().info("cnt..." + std::to_string(count));
+  }
+  if (skip || count >= data().total_objects) {
+    frame_.solve();
+    return;
+  }
+  move_enab_fun();
+}
+
+template <int K>
+void empty_puzzle<K>::on_disable() {
+  // The gap stays the same node: it is back on its home slot with every other piece.
+  Node* gap = frame_.shared().mclip2.get();
+  frame_.reset_pieces();
+  frame_.shared().mclip2 = gap;
+}
+
+template class empty_puzzle<1>;
+template class empty_puzzle<2>;
+template class empty_puzzle<3>;
+
+}  // namespace lodge

@@ -1,0 +1,63 @@
+#pragma once
+
+// The empty-slot puzzle: one piece stands for the gap, and pressing a piece whose slot
+// neighbours the gap's makes the two change places. `empty1` … `empty3` share the rules and the
+// data; each class is its own puzzle, with its own gap, moving piece and presses.
+//
+// Three pieces, the gap being b1 on slot 1; every slot neighbours the other two. The answer is
+// the gap back home with b2 and b3 changed round (1, 3, 2): three moves, the fewest.
+
+#include <array>
+#include <string>
+
+#include "engine/behaviour.hpp"
+#include "puzzles/puzzle_frame.hpp"
+
+namespace lodge {
+
+inline constexpr std::array<const char*, 3> kEmptyPuzzleNames = {"empty1", "empty2", "empty3"};
+
+template <int K>
+class empty_puzzle : public Behaviour {
+ public:
+  static_assert(K >= 1 && K <= 3);
+  static constexpr const char* type_name = kEmptyPuzzleNames[K - 1];
+  static constexpr int empty_val = 1;  // the gap is b1
+  struct Shared : puzzles::FrameShared {};
+
+  empty_puzzle();
+  static const puzzles::PuzzleData& data();
+
+  void describe(Fields& f) override;
+  std::string check() const override;
+  void start() override;
+  void on_enable() override { frame_.activate(); }
+  void on_disable() override;
+  void update() override;
+
+  void click_fun();
+  void check_fun();
+  void move_enab_fun() { frame_.shared().move = true; }
+  void skip_fun() { frame_.skip_fun(); }
+  void skip_visible() { frame_.skip_visible(); }
+  void open_fun() { frame_.open_fun(); }
+
+  puzzles::PuzzleFrame& frame() { return frame_; }
+
+ private:
+  puzzles::PuzzleFrame frame_;
+};
+
+using empty1 = empty_puzzle<1>;
+using empty2 = empty_puzzle<2>;
+using empty3 = empty_puzzle<3>;
+extern template class empty_puzzle<1>;
+extern template class empty_puzzle<2>;
+extern template class empty_puzzle<3>;
+
+namespace puzzles {
+// Whether the gap moves lead from the start to the answer: the problem, or "".
+std::string gap_problem(const PuzzleData& data, int gap_piece);
+}  // namespace puzzles
+
+}  // namespace lodge

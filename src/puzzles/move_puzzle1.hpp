@@ -1,0 +1,63 @@
+#pragma once
+
+// Ring tiles: sixteen tiles on sixteen slots, and up to sixteen buttons, each turning its ring
+// of slots one place. Solved when every tile stands in its goal group: four groups of four
+// slots. Slot 1 is in no ring, so tile 1 stays home, and its group holds slot 1; the sixteen
+// rings reach every arrangement of the other fifteen slots, the goal eleven presses away.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/behaviour.hpp"
+#include "puzzles/puzzle_frame.hpp"
+
+namespace lodge {
+
+class move_puzzle1 : public Behaviour {
+ public:
+  static constexpr const char* type_name = "move_puzzle1";
+  static constexpr int total_buttons = 16;
+  struct Shared : puzzles::FrameShared {
+    bool press = false;  // a rotation has finished and its check is pending
+    int count1 = 1;      // the place reached in the ring being turned
+  };
+
+  move_puzzle1();
+  static const puzzles::PuzzleData& data();
+  // Ring k turns slot ring[i] onto ring[i+1], the last onto the first.
+  static const std::vector<std::vector<int>>& rings();
+  // The goal groups: tiles 4g+1 … 4g+4 count on the slots of group g.
+  static const std::array<std::array<int, 4>, 4>& goal_groups();
+
+  int st = 1;  // the button pressed last
+
+  void describe(Fields& f) override;
+  std::string check() const override;
+  void start() override;
+  void on_enable() override { frame_.activate(); }
+  void on_disable() override;
+  void update() override;
+
+  void on_clk();
+  void move_fun();
+  void chk_fun();
+  void skip_fun() { frame_.skip_fun(); }
+  void skip_visible() { frame_.skip_visible(); }
+  void open_fun() { frame_.open_fun(); }
+
+  puzzles::PuzzleFrame& frame() { return frame_; }
+
+ private:
+  Shared& shared() const;
+  puzzles::PuzzleFrame frame_;
+};
+
+namespace puzzles {
+// Whether the rings of the offered buttons lead `tiles` tiles from home into their goal
+// groups (`group_of_slot[s]`, and tile k belongs to group (k-1)/4): the problem, or "".
+std::string ring_problem(int tiles, const std::vector<std::vector<int>>& offered_rings,
+                         const std::vector<int>& group_of_slot);
+}  // namespace puzzles
+
+}  // namespace lodge

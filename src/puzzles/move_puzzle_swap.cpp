@@ -1,0 +1,182 @@
+#include "puzzles/move_puzzle_swap.hpp"
+
+#include "engine/world.hpp"
+#include "game/global.hpp"
+#include "items/property.hpp"
+#include "puzzles/solvable.hpp"
+
+namespace lodge {
+
+using puzzles::PuzzleData;
+using puzzles::PuzzleFrame;
+
+namespace {
+constexpr float kRingSeconds = 0.5f;
+}  // namespace
+
+Move_Puzzle_Swap::Move_Puzzle_Swap()
+    : frame_(*this, data(), [](World& w) -> puzzles::FrameShared& { return w.shared<Shared>(); },
+             {.preview_first_half = 0.5f}) {}
+
+Move_Puzzle_Swap::Shared& Move_Puzzle_Swap::shared() const {
+  return world().shared<Shared>();
+}
+
+const PuzzleData& Move_Puzzle_Swap::data() {
+  // Slot 1's list is the ring itself; the others list the slots beside them in their row. The
+  // test reads the held piece's list only, so slot 2 reaches slot 1 but not the other way.
+  static const PuzzleData d{12,
+                            {12, 7, 9, 6, 4, 5},
+                            {{},
+                             {7, 8, 9, 12, 11, 10, 7},
+                             {1, 3},
+                             {2},
+                             {5},
+                             {4, 6},
+                             {5},
+                             {8},
+                             {7, 9},
+                             {8},
+                             {11},
+                             {10, 12},
+                             {11},
+                             {4, 5, 6},
+                             {4, 5, 6},
+                             {4, 5, 6}},
+                            0,
+                            0,
+                            0,
+                            "",
+                            true};
+  return d;
+}
+
+void Move_Puzzle_Swap::describe(Fields& f) {
+  f.add("Skip", frame_.Skip);
+  puzzles::list_frame_operations<Move_Puzzle_Swap>(f);
+  f.operation("move_fun", &Move_Puzzle_Swap::move_fun);
+}
+
+std::string Move_Puzzle_Swap::check() const {
+  std::string report = puzzles::placed_twice(*this);
+  const int n = data().total_objects;
+  std::string missing = puzzles::missing_pieces(node(), n);
+  puzzles::add_problem(report, missing);
+  if (!missing.empty()) return report;
+  bool button = false;
+  for (std::size_t i = 0; i < node().child_count(); ++i) {
+    const Node& c = *node().child(i);
+    if (c.name().find("btn") == std::string::npos) continue;
+    if (!c.get<Property>() || !c.collider())
+      puzzles::add_problem(report, c.name() +
+                                       " needs a Property record and a collider from the "
+                                       "scene to turn the ring");
+    else
+      button = true;
+  }
+  // Slot k holds b1 … b6 by number and every other piece alike (0): only the six count.
+  puzzles::Packed start = 0, goal = 0;
+  for (int k = 1; k <= 6; ++k) {
+    start = puzzles::packed_with(start, k, static_cast<unsigned>(k));
+    goal = puzzles::packed_with(goal, target_slots[static_cast<std::size_t>(k - 1)],
+                                static_cast<unsigned>(k));
+  }
+  const auto pairs = puzzles::exchange_pairs(data(), n, true);
+  auto expand = [&](puzzles::Packed s, auto&& out) {
+    for (auto [a, b] : pairs) out(puzzles::packed_swap(s, a, b));
+    if (!button) return;
+    puzzles::Packed t = s;
+    for (std::size_t i = 0; i + 1 < move_arr1.size(); ++i)
+      t = puzzles::packed_with(t, move_arr1[i + 1], puzzles::packed_at(s, move_arr1[i]));
+    out(t);
+  };
+  auto r = puzzles::search_forward(
+      start, expand, [&](puzzles::Packed s) { return s == goal; }, puzzles::kSearchBudget);
+  if (r.outcome != puzzles::SearchResult::Outcome::reached)
+    puzzles::add_problem(report, "b1 to b6 cannot reach slots 12, 7, 9, 6, 4 and 5 (" +
+                                     std::to_string(r.states) + " arrangements tried)");
+  return report;
+}
+
+void Move_Puzzle_Swap::start() {
+  if (frame_.global()) frame_.prepare_pieces();
+}
+
+void Move_Puzzle_Swap::update() {
+  Node* t = frame_.new_press();
+  if (t && (PuzzleFrame::record_of(*t) || frame_.is_skip(*t) || frame_.is_view(*t))) click_fun();
+}
+
+void Move_Puzzle_Swap::click_fun() {
+  Node* t = frame_.shared().current_target.get();
+  if (!t) return;
+  if (!frame_.is_skip(*t) && t->name().find("btn") != std::string::npos) {
+    Global* g = frame_.global();
+    if (!g) return;
+    shared().count1 = 1;
+    g->Play_Sound("clk_snd");
+    for (int i = 1; i <= data().total_objects; ++i)
+      if (Property* r = frame_.record(i)) r->pro = 1;
+    move_fun();
+    return;
+  }
+  frame_.click_fun(*t);
+}
+
+void Move_Puzzle_Swap::move_fun() {
+  Shared& s = shared();
+  const int entries = static_cast<int>(move_arr1.size());
+  while (true) {
+    world().log().info("000000000000" + std::to_string(s.count1) + "....." +
+                       std::to_string(entries));
+    if (s.count1 >= entries) {
+      world().log().info("2222222222222");
+      invoke(&Move_Puzzle_Swap::check_fun, kRingSeconds);
+      return;
+    }
+    world().log().info("11111111111");
+    s.move = false;
+    const int from = move_arr1[static_cast<std::size_t>(s.count1 - 1)];
+    Property* moving = nullptr;
+    Node* node_moving = nullptr;
+    for (int i = 1; i <= data().total_objects && !moving; ++i) {
+      Node* p = frame_.piece(i);
+      Property* r = p ? PuzzleFrame::record_of(*p) : nullptr;
+      if (r && r->val == from && r->pro == 1) moving = r, node_moving = p;
+    }
+    if (!moving) {
+      // A ring slot without its piece: the turn stops, and presses come back.
+      world().log().error(node().path() + ": no piece on ring slot " + std::to_string(from));
+      s.move = true;
+      return;
+    }
+    ++s.count1;
+    const int to = move_arr1[static_cast<std::size_t>(s.count1 - 1)];
+    moving->val = to;
+    moving->pro = 2;
+    Property* home = frame_.record(to);
+    if (home)
+      world().tweens().local_move(*node_moving, {home->position.x, home->position.y, 0},
+                                  kRingSeconds);
+  }
+}
+
+void Move_Puzzle_Swap::check_fun() {
+  const bool skip = frame_.take_skip();
+  std::string text;
+  int count = 0;
+  if (!skip) {
+    frame_.book_exchange();
+    for (int j = 1; j <= 6; ++j) {
+      Property* r = frame_.record(j);
+      if (!r) return;
+      text += std::to_string(r->val) + ",";
+      if (r->val == target_slots[static_cast<std::size_t>(j - 1)]) ++count;
+    }
+  }
+  world().log().info(text);
+  world().log().info("cnt..." + std::to_string(count));
+  frame_.verdict(skip || count >= 6);
+}
+
+}  // namespace lodge

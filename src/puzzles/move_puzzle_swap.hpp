@@ -1,0 +1,53 @@
+#pragma once
+
+// Exchanges and a ring: twelve pieces on four rows of three slots. A held piece exchanges with
+// a neighbour in its row, the piece on slot 1 with any slot of the bottom two rows, and a
+// button turns the ring 7 → 8 → 9 → 12 → 11 → 10 one place, moving six pieces at once.
+//
+// Solved when b1 … b6 stand on slots 12, 7, 9, 6, 4 and 5: the first three pieces go round
+// into the ring, the next three turn along their row. Eight moves at the fewest.
+
+#include <array>
+#include <string>
+
+#include "engine/behaviour.hpp"
+#include "puzzles/puzzle_frame.hpp"
+
+namespace lodge {
+
+class Move_Puzzle_Swap : public Behaviour {
+ public:
+  static constexpr const char* type_name = "Move_Puzzle_Swap";
+  // The ring in rotation order, the last equal to the first.
+  static constexpr std::array<int, 7> move_arr1 = {7, 8, 9, 12, 11, 10, 7};
+  // The slots b1 … b6 must end on.
+  static constexpr std::array<int, 6> target_slots = {12, 7, 9, 6, 4, 5};
+  struct Shared : puzzles::FrameShared {
+    int count1 = 1;  // the place reached in the ring during a rotation
+  };
+
+  Move_Puzzle_Swap();
+  static const puzzles::PuzzleData& data();
+
+  void describe(Fields& f) override;
+  std::string check() const override;
+  void start() override;
+  void on_enable() override { frame_.activate(); }
+  void on_disable() override { frame_.reset_pieces(); }
+  void update() override;
+
+  void click_fun();
+  void move_fun();
+  void check_fun();
+  void skip_fun() { frame_.skip_fun(); }
+  void skip_visible() { frame_.skip_visible(); }
+  void open_fun() { frame_.open_fun(); }
+
+  puzzles::PuzzleFrame& frame() { return frame_; }
+
+ private:
+  Shared& shared() const;
+  puzzles::PuzzleFrame frame_;
+};
+
+}  // namespace lodge

@@ -1,0 +1,261 @@
+#include "puzzles/swap_empty.hpp"
+
+#include <algorithm>
+
+#include "engine/world.hpp"
+#include "game/global.hpp"
+#include "items/property.hpp"
+#include "puzzles/solvable.hpp"
+
+namespace lodge {
+
+using puzzles::PuzzleData;
+using puzzles::PuzzleFrame;
+
+namespace {
+
+constexpr float kMoveSeconds = 0.4f;
+constexpr float kCheckDelay = 0.5f;
+constexpr float kRefusalDelay = 0.5f;
+constexpr int kMovable = 1;
+constexpr int kFree = 0;
+
+void set_order(Node& n, int order) {
+  if (Sprite* s = n.sprite()) s->sorting_order = order;
+}
+
+bool listed(const std::vector<int>& l, int v) {
+  return std::find(l.begin(), l.end(), v) != l.end();
+}
+
+}  // namespace
+
+namespace puzzles {
+
+int free_cell_count(const PuzzleData& d, const std::vector<int>& kinds,
+                    const std::vector<int>& slots) {
+  const std::size_t n = slots.size();
+  int count = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (kinds[i] != kFree) {
+      count += slots[i] == d.ans_arr[i];
+      continue;
+    }
+    for (std::size_t j = 0; j < n; ++j)
+      if (kinds[j] == kFree && slots[i] == d.ans_arr[j]) {
+        ++count;
+        break;
+      }
+  }
+  return count;
+}
+
+std::string free_cell_problem(const PuzzleData& d, const std::vector<int>& kinds) {
+  const int n = d.total_objects;
+  if (static_cast<int>(d.ans_arr.size()) < n) return "the answer is shorter than the pieces";
+  for (int i = 1; i <= n; ++i) {
+    const int slot = d.ans_arr[static_cast<std::size_t>(i - 1)];
+    if (slot < 1 || slot > n)
+      return "the answer puts piece b" + std::to_string(i) + " on slot " + std::to_string(slot) +
+             ", and there are only slots 1 to " + std::to_string(n);
+  }
+  // Slot k holds the kind of what stands there: a movable piece by its number, free cells
+  // alike (0), anything else fixed (15).
+  auto code = [&](int i) -> unsigned {
+    const int k = kinds[static_cast<std::size_t>(i - 1)];
+    return k == kMovable ? static_cast<unsigned>(i) : k == kFree ? 0u : 15u;
+  };
+  Packed start = 0, goal = 0;
+  for (int i = 1; i <= n; ++i) {
+    start = packed_with(start, i, code(i));
+    goal = packed_with(goal, d.ans_arr[static_cast<std::size_t>(i - 1)], code(i));
+  }
+  if (start == goal) return "the start arrangement already solves the puzzle";
+  auto expand = [&](Packed s, auto&& out) {
+    for (int a = 1; a <= n; ++a) {
+      const unsigned v = packed_at(s, a);
+      if (v == 0 || v == 15) continue;  // only a movable piece is held
+      for (int b : d.neighbours(a))
+        if (b >= 1 && b <= n && packed_at(s, b) == 0) out(packed_swap(s, a, b));
+    }
+  };
+  SearchResult r = search_forward(
+      start, expand, [&](Packed s) { return s == goal; }, kSearchBudget);
+  if (r.outcome == SearchResult::Outcome::reached) return {};
+  return "the answer cannot be reached: no moves into free cells lead there from the start (" +
+         std::to_string(r.states) + " arrangements tried)";
+}
+
+}  // namespace puzzles
+
+template <int K>
+swap_empty<K>::swap_empty()
+    : frame_(*this, data(), [](World& w) -> puzzles::FrameShared& { return w.shared<Shared>(); },
+             {}) {}
+
+template <int K>
+const PuzzleData& swap_empty<K>::data() {
+  static const PuzzleData d{4,
+                            {2, 1, 4, 3},
+                            {{},
+                             {2, 3, 4},
+                             {1, 3, 4},
+                             {2, 1, 4},
+                             {1, 2, 3},
+                             {7},
+                             {16, 10},
+                             {5, 8},
+                             {14, 7},
+                             {10},
+                             {9, 6},
+                             {4, 12},
+                             {11, 18},
+                             {18, 14},
+                             {13, 15, 8},
+                             {14, 16},
+                             {15, 17, 6},
+                             {1, 16, 18},
+                             {12, 13, 17}},
+                            0,
+                            0,
+                            0,
+                            "",
+                            true};
+  return d;
+}
+
+template <int K>
+void swap_empty<K>::describe(Fields& f) {
+  f.add("Skip", frame_.Skip);
+  puzzles::list_frame_operations<swap_empty>(f);
+  f.operation("move_enab_fun", &swap_empty::move_enab_fun);
+}
+
+template <int K>
+std::string swap_empty<K>::check() const {
+  std::string report = puzzles::placed_twice(*this);
+  const int n = data().total_objects;
+  std::string missing = puzzles::missing_pieces(node(), n);
+  puzzles::add_problem(report, missing);
+  if (!missing.empty()) return report;
+  // The start step makes b1 and b2 movable; a record the scene gives a later piece keeps its
+  // kind, and a piece without one is a free cell.
+  std::vector<int> kinds;
+  for (int i = 1; i <= n; ++i) {
+    const Property* rec = node().child(puzzles::piece_name(i))->get<Property>();
+    kinds.push_back(i <= 2 ? kMovable : rec ? rec->pro : kFree);
+  }
+  puzzles::add_problem(report, puzzles::free_cell_problem(data(), kinds));
+  return report;
+}
+
+template <int K>
+void swap_empty<K>::start() {
+  if (!frame_.global() || !frame_.prepare_pieces()) return;
+  for (int i = 1; i <= 2 && i <= data().total_objects; ++i)
+    if (Property* rec = frame_.record(i)) rec->pro = kMovable;
+}
+
+template <int K>
+void swap_empty<K>::update() {
+  Node* t = frame_.new_press();
+  if (t && (PuzzleFrame::record_of(*t) || frame_.is_skip(*t) || frame_.is_view(*t))) click_fun();
+}
+
+template <int K>
+void swap_empty<K>::click_fun() {
+  puzzles::FrameShared& s = frame_.shared();
+  Node* target = s.current_target.get();
+  if (!target) return;
+  if (frame_.is_skip(*target)) {
+    frame_.skip_pressed();
+    return;
+  }
+  if (frame_.is_view(*target)) {
+    if (s.mclip1) frame_.preview();
+    return;
+  }
+  Property* rec = PuzzleFrame::record_of(*target);
+  Global* g = frame_.global();
+  if (!rec || !g) return;
+  Tweens& tw = world().tweens();
+  if (rec->pro == kMovable) {
+    // The piece held before goes back to its own size and layer.
+    frame_.stop_pulse();
+    if (Node* before = s.mclip1.get())
+      if (Property* b = PuzzleFrame::record_of(*before)) set_order(*before, b->sort_order);
+    target->set_local_scale({rec->scale.x, rec->scale.y, 0});
+    set_order(*target, rec->sort_order);
+    frame_.select(*target);  // the click, the pulse, raised by 5
+    return;
+  }
+  Node* held = s.mclip1.get();
+  Property* h = held ? PuzzleFrame::record_of(*held) : nullptr;
+  if (rec->pro != kFree || !h) return;
+  s.move = false;
+  s.mclip2 = target;
+  held->set_local_scale({h->scale.x, h->scale.y, 0});
+  s.temp_arr = data().neighbours(h->val);
+  if (listed(s.temp_arr, rec->val) || !data().move_condition) {
+    g->Play_Sound("move_btn_snd");
+    s.temp_pos1 = held->local_position().xy();
+    s.temp_pos2 = target->local_position().xy();
+    const Vec3 sc = held->local_scale();
+    swap_Sequence = tw.sequence();
+    swap_Sequence.append(tw.scale(*held, {sc.x * 1.4f, sc.y * 1.4f, sc.z}, 0.2f))
+        .append(tw.scale(*held, sc, 0.2f))
+        .keep();
+    tw.local_move(*held, {s.temp_pos2.x, s.temp_pos2.y, 0}, kMoveSeconds);
+    tw.local_move(*target, {s.temp_pos1.x, s.temp_pos1.y, 0}, kMoveSeconds);
+    set_order(*target, h->sort_order + 5);
+    invoke(&swap_empty::check_fun, kCheckDelay);
+    return;
+  }
+  g->Play_Sound("wrong_clk_snd");
+  g->shake_effect();
+  set_order(*target, rec->sort_order);
+  s.mclip2 = nullptr;
+  invoke(&swap_empty::move_enab_fun, kRefusalDelay);
+}
+
+template <int K>
+void swap_empty<K>::check_fun() {
+  const bool skip = frame_.take_skip();
+  puzzles::FrameShared& s = frame_.shared();
+  std::string text;
+  int count = 0;
+  if (!skip) {
+    Node* held = s.mclip1.get();
+    Node* cell = s.mclip2.get();
+    Property* a = held ? PuzzleFrame::record_of(*held) : nullptr;
+    Property* b = cell ? PuzzleFrame::record_of(*cell) : nullptr;
+    if (a && b) {
+      std::swap(a->val, b->val);
+      set_order(*cell, b->sort_order);
+      s.mclip2 = nullptr;  // the held piece stays held, pulsing and raised
+    }
+    std::vector<int> kinds, slots;
+    for (int i = 1; i <= data().total_objects; ++i) {
+      Property* r = frame_.record(i);
+      if (!r) return;
+      text += std::to_string(r->val) + ",";
+      kinds.push_back(r->pro);
+      slots.push_back(r->val);
+    }
+    count = puzzles::free_cell_count(data(), kinds, slots);
+  }
+  world().log().info("ans..." + text);
+  world().log().info("cnt..." + std::to_string(count));
+  frame_.verdict(skip || count >= data().total_objects);
+}
+
+template <int K>
+void swap_empty<K>::on_disable() {
+  if (frame_.reset_pieces()) swap_Sequence.kill();
+}
+
+template class swap_empty<1>;
+template class swap_empty<2>;
+template class swap_empty<3>;
+
+}  // namespace lodge

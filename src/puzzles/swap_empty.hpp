@@ -1,0 +1,70 @@
+#pragma once
+
+// Movable pieces and free cells: the player picks a movable piece, which stays held and
+// pulsing, and each press on a free cell next to its slot makes the two change places.
+// `swap_empty1` … `swap_empty3` share the rules and the data; each class is its own puzzle.
+//
+// Four pieces: b1 and b2 movable, b3 and b4 free cells, every slot next to the other three. The
+// answer is b1 and b2 changed round (2, 1, 4, 3). Free cells look alike, so a free cell counts
+// on any slot the answer gives a free cell: a board that looks finished is finished.
+
+#include <array>
+#include <string>
+
+#include "engine/behaviour.hpp"
+#include "puzzles/puzzle_frame.hpp"
+
+namespace lodge {
+
+inline constexpr std::array<const char*, 3> kSwapEmptyNames = {"swap_empty1", "swap_empty2",
+                                                               "swap_empty3"};
+
+template <int K>
+class swap_empty : public Behaviour {
+ public:
+  static_assert(K >= 1 && K <= 3);
+  static constexpr const char* type_name = kSwapEmptyNames[K - 1];
+  struct Shared : puzzles::FrameShared {};
+
+  swap_empty();
+  static const puzzles::PuzzleData& data();
+
+  Sequence swap_Sequence;
+
+  void describe(Fields& f) override;
+  std::string check() const override;
+  void start() override;
+  void on_enable() override { frame_.activate(); }
+  void on_disable() override;
+  void update() override;
+
+  void click_fun();
+  void check_fun();
+  void move_enab_fun() { frame_.shared().move = true; }
+  void skip_fun() { frame_.skip_fun(); }
+  void skip_visible() { frame_.skip_visible(); }
+  void open_fun() { frame_.open_fun(); }
+
+  puzzles::PuzzleFrame& frame() { return frame_; }
+
+ private:
+  puzzles::PuzzleFrame frame_;
+};
+
+using swap_empty1 = swap_empty<1>;
+using swap_empty2 = swap_empty<2>;
+using swap_empty3 = swap_empty<3>;
+extern template class swap_empty<1>;
+extern template class swap_empty<2>;
+extern template class swap_empty<3>;
+
+namespace puzzles {
+// Whether moves of the movable pieces (`kinds[i-1]` 1) into free cells (0) lead from the start
+// to the answer, free cells counting by kind: the problem, or "".
+std::string free_cell_problem(const PuzzleData& data, const std::vector<int>& kinds);
+// Pieces on their answer slots, free cells counting on any slot the answer gives a free cell.
+int free_cell_count(const PuzzleData& data, const std::vector<int>& kinds,
+                    const std::vector<int>& slots);
+}  // namespace puzzles
+
+}  // namespace lodge
