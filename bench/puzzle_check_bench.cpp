@@ -1,7 +1,7 @@
 // The scene checks of the puzzles: each proves, when a scene loads, that its puzzle can be won
-// from its start. The scene tests/scenes/puzzles places one puzzle of every kind; loading a
-// game pays for all of them together, so together they must stay far below a frame's worth of
-// a loading screen.
+// from its start. The scenes tests/scenes/puzzles and puzzles2 place one puzzle of every kind
+// that moves pieces; loading a game pays for all of them together, so together they must stay
+// far below a frame's worth of a loading screen.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -22,18 +22,24 @@ struct LoadedScene {
   std::unique_ptr<lodge::World> world;
   std::vector<const lodge::Behaviour*> puzzles;
 
+  std::unique_ptr<lodge::World> second;
+
   LoadedScene() {
     lodge::register_game_behaviours(registry);
-    world = std::make_unique<lodge::World>(log, registry);
-    auto r = lodge::load_scene(*world,
-                               std::filesystem::path(LODGE_SOURCE_DIR) / "tests/scenes/puzzles");
-    ok = r.ok();
-    world->root().visit([&](lodge::Node& n) {
+    world = load("tests/scenes/puzzles");
+    second = load("tests/scenes/puzzles2");
+  }
+  std::unique_ptr<lodge::World> load(const char* scene) {
+    auto w = std::make_unique<lodge::World>(log, registry);
+    auto r = lodge::load_scene(*w, std::filesystem::path(LODGE_SOURCE_DIR) / scene);
+    ok = ok && r.ok();
+    w->root().visit([&](lodge::Node& n) {
       if (n.name() != "puzzle") return;
       for (auto& b : n.behaviours()) puzzles.push_back(b.get());
     });
+    return w;
   }
-  bool ok = false;
+  bool ok = true;
 };
 
 void BM_CheckEveryPuzzle(benchmark::State& state) {
@@ -56,6 +62,6 @@ void BM_CheckOnePuzzle(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(b->check());
   state.SetLabel(b->type().name);
 }
-BENCHMARK(BM_CheckOnePuzzle)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckOnePuzzle)->DenseRange(0, 12)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -163,9 +163,7 @@ void move_puzzle1::describe(Fields& f) {
 std::string move_puzzle1::check() const {
   std::string report = puzzles::placed_twice(*this);
   const int n = data().total_objects;
-  std::string missing = puzzles::missing_pieces(node(), n);
-  puzzles::add_problem(report, missing);
-  if (!missing.empty()) return report;
+  puzzles::add_problem(report, puzzles::missing_pieces(node(), n));
   std::vector<std::vector<int>> offered;
   for (std::size_t i = 0; i < node().child_count(); ++i) {
     const std::string& name = node().child(i)->name();
@@ -180,7 +178,7 @@ std::string move_puzzle1::check() const {
     std::vector<int> ring(rings()[static_cast<std::size_t>(k)].begin(),
                           rings()[static_cast<std::size_t>(k)].end() - 1);
     for (int s : ring)
-      if (s > n)
+      if (s > n || !node().child(puzzles::piece_name(s)))
         puzzles::add_problem(report,
                              name + " turns slot " + std::to_string(s) + ", which holds no tile");
     offered.push_back(ring);

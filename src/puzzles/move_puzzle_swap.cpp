@@ -14,6 +14,40 @@ namespace {
 constexpr float kRingSeconds = 0.5f;
 }  // namespace
 
+namespace puzzles {
+
+std::string ring_swap_problem(const PuzzleData& d, const std::vector<int>& ring,
+                              const std::vector<int>& targets) {
+  const int n = d.total_objects;
+  // Slot k holds each counted piece by its number and every other piece alike (0).
+  Packed start = 0, goal = 0;
+  for (std::size_t k = 1; k <= targets.size(); ++k) {
+    const int slot = targets[k - 1];
+    if (slot < 1 || slot > n)
+      return "the win rule puts piece b" + std::to_string(k) + " on slot " + std::to_string(slot) +
+             ", and there are only slots 1 to " + std::to_string(n);
+    start = packed_with(start, static_cast<int>(k), static_cast<unsigned>(k));
+    goal = packed_with(goal, slot, static_cast<unsigned>(k));
+  }
+  if (start == goal) return "the start arrangement already solves the puzzle";
+  const auto pairs = exchange_pairs(d, n, true);
+  auto expand = [&](Packed s, auto&& out) {
+    for (auto [a, b] : pairs) out(packed_swap(s, a, b));
+    if (ring.empty()) return;
+    Packed t = s;
+    for (std::size_t i = 0; i < ring.size(); ++i)
+      t = packed_with(t, ring[(i + 1) % ring.size()], packed_at(s, ring[i]));
+    out(t);
+  };
+  SearchResult r = search_forward(
+      start, expand, [&](Packed s) { return s == goal; }, kSearchBudget);
+  if (r.outcome == SearchResult::Outcome::reached) return {};
+  return "the win rule cannot be met: no exchanges" + std::string(ring.empty() ? "" : " or turns") +
+         " lead there from the start (" + std::to_string(r.states) + " arrangements tried)";
+}
+
+}  // namespace puzzles
+
 Move_Puzzle_Swap::Move_Puzzle_Swap()
     : frame_(*this, data(), [](World& w) -> puzzles::FrameShared& { return w.shared<Shared>(); },
              {.preview_first_half = 0.5f}) {}
@@ -74,27 +108,10 @@ std::string Move_Puzzle_Swap::check() const {
     else
       button = true;
   }
-  // Slot k holds b1 … b6 by number and every other piece alike (0): only the six count.
-  puzzles::Packed start = 0, goal = 0;
-  for (int k = 1; k <= 6; ++k) {
-    start = puzzles::packed_with(start, k, static_cast<unsigned>(k));
-    goal = puzzles::packed_with(goal, target_slots[static_cast<std::size_t>(k - 1)],
-                                static_cast<unsigned>(k));
-  }
-  const auto pairs = puzzles::exchange_pairs(data(), n, true);
-  auto expand = [&](puzzles::Packed s, auto&& out) {
-    for (auto [a, b] : pairs) out(puzzles::packed_swap(s, a, b));
-    if (!button) return;
-    puzzles::Packed t = s;
-    for (std::size_t i = 0; i + 1 < move_arr1.size(); ++i)
-      t = puzzles::packed_with(t, move_arr1[i + 1], puzzles::packed_at(s, move_arr1[i]));
-    out(t);
-  };
-  auto r = puzzles::search_forward(
-      start, expand, [&](puzzles::Packed s) { return s == goal; }, puzzles::kSearchBudget);
-  if (r.outcome != puzzles::SearchResult::Outcome::reached)
-    puzzles::add_problem(report, "b1 to b6 cannot reach slots 12, 7, 9, 6, 4 and 5 (" +
-                                     std::to_string(r.states) + " arrangements tried)");
+  std::vector<int> ring(move_arr1.begin(), move_arr1.end() - 1);
+  std::vector<int> targets(target_slots.begin(), target_slots.end());
+  puzzles::add_problem(
+      report, puzzles::ring_swap_problem(data(), button ? ring : std::vector<int>{}, targets));
   return report;
 }
 

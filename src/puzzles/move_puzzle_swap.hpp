@@ -9,6 +9,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "engine/behaviour.hpp"
 #include "puzzles/puzzle_frame.hpp"
@@ -49,5 +50,12 @@ class Move_Puzzle_Swap : public Behaviour {
   Shared& shared() const;
   puzzles::PuzzleFrame frame_;
 };
+
+namespace puzzles {
+// Whether exchanges along the table, and turns of `ring` (none when empty), bring piece k to
+// slot targets[k-1] for every k: the problem, or "".
+std::string ring_swap_problem(const PuzzleData& data, const std::vector<int>& ring,
+                              const std::vector<int>& targets);
+}  // namespace puzzles
 
 }  // namespace lodge
