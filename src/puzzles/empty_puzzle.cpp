@@ -11,16 +11,13 @@ namespace lodge {
 
 using puzzles::PuzzleData;
 using puzzles::PuzzleFrame;
+using puzzles::set_order;
 
 namespace {
 
 constexpr float kMoveSeconds = 0.4f;
 constexpr float kCheckDelay = 0.5f;
 constexpr float kRefusalDelay = 0.5f;
-
-void set_order(Node& n, int order) {
-  if (Sprite* s = n.sprite()) s->sorting_order = order;
-}
 
 }  // namespace
 
@@ -183,14 +180,10 @@ void empty_puzzle<K>::check_fun() {
       set_order(*gap, b->sort_order);
       s.mclip1 = nullptr;
     }
-    std::string text;
-    for (int i = 1; i <= data().total_objects; ++i) {
-      Property* r = frame_.record(i);
-      if (!r) return;
-      text += std::to_string(r->val) + ",";
-      if (r->val == data().ans_arr[static_cast<std::size_t>(i - 1)]) ++count;
-    }
-    world().log().info(text);
+    std::vector<Property*> recs;
+    if (!frame_.records(recs)) return;
+    for (std::size_t i = 0; i < recs.size(); ++i) count += recs[i]->val == data().ans_arr[i];
+    world().log().info(PuzzleFrame::vals_text(recs));
     world().log().info("cnt..." + std::to_string(count));
   }
   if (skip || count >= data().total_objects) {

@@ -304,18 +304,14 @@ void move_puzzle1::move_fun() {
 
 void move_puzzle1::chk_fun() {
   const bool skip = frame_.take_skip();
-  std::string text;
+  std::vector<Property*> recs;
+  if (!frame_.records(recs)) return;
   int count = 0;
-  for (int i = 1; i <= data().total_objects; ++i) {
-    Property* r = frame_.record(i);
-    if (!r) return;
-    text += std::to_string(r->val) + ",";
-    if (i <= 16) {
-      const auto& group = goal_groups()[static_cast<std::size_t>((i - 1) / 4)];
-      if (std::find(group.begin(), group.end(), r->val) != group.end()) ++count;
-    }
+  for (std::size_t i = 0; i < recs.size() && i < 16; ++i) {
+    const auto& group = goal_groups()[i / 4];
+    count += std::find(group.begin(), group.end(), recs[i]->val) != group.end();
   }
-  world().log().info("ans..." + text);
+  world().log().info("ans..." + PuzzleFrame::vals_text(recs));
   world().log().info("cnt..." + std::to_string(count));
   if (skip || count >= data().total_objects) {
     frame_.solve();

@@ -184,12 +184,11 @@ void Move_Puzzle_Swap::check_fun() {
   int count = 0;
   if (!skip) {
     frame_.book_exchange();
-    for (int j = 1; j <= 6; ++j) {
-      Property* r = frame_.record(j);
-      if (!r) return;
-      text += std::to_string(r->val) + ",";
-      if (r->val == target_slots[static_cast<std::size_t>(j - 1)]) ++count;
-    }
+    // Always the first six, whatever the piece count.
+    std::vector<Property*> recs;
+    if (!frame_.records(recs, 6)) return;
+    text = PuzzleFrame::vals_text(recs);
+    for (std::size_t j = 0; j < recs.size(); ++j) count += recs[j]->val == target_slots[j];
   }
   world().log().info(text);
   world().log().info("cnt..." + std::to_string(count));

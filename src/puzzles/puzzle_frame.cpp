@@ -11,6 +11,10 @@
 
 namespace lodge::puzzles {
 
+void set_order(Node& n, int order) {
+  if (Sprite* s = n.sprite()) s->sorting_order = order;
+}
+
 namespace {
 
 constexpr float kSkipDelay = 10.0f;
@@ -19,10 +23,6 @@ constexpr float kCheckDelay = 0.3f;
 constexpr float kSkipCheckDelay = 0.1f;
 constexpr float kOpenDelay = 0.3f;
 constexpr int kRaise = 5;
-
-void set_order(Node& n, int order) {
-  if (Sprite* s = n.sprite()) s->sorting_order = order;
-}
 
 void raise_by_order(Node& piece, Node& above) {
   Property* rec = PuzzleFrame::record_of(above);
@@ -74,6 +74,26 @@ Global* PuzzleFrame::global() const {
 
 Property* PuzzleFrame::record_of(const Node& piece) {
   return piece.get<Property>();
+}
+
+bool PuzzleFrame::records(std::vector<Property*>& out, int count) const {
+  out.clear();
+  const int n = count > 0 ? count : data_->total_objects;
+  for (int i = 1; i <= n; ++i) {
+    Property* r = record(i);
+    if (!r) return false;
+    out.push_back(r);
+  }
+  return true;
+}
+
+std::string PuzzleFrame::vals_text(const std::vector<Property*>& recs) {
+  std::string text;
+  for (const Property* r : recs) {
+    text += std::to_string(r->val);
+    text += ',';
+  }
+  return text;
 }
 
 Node* PuzzleFrame::piece(int i) const {

@@ -28,6 +28,9 @@ namespace puzzles {
 // "b" + i, the name of piece i.
 std::string piece_name(int i);
 
+// A piece's sprite sorting order, when it has a sprite.
+void set_order(Node& piece, int order);
+
 // The class-wide fields of a puzzle class: every instance of the class shares them.
 struct FrameShared {
   NodeRef current_target;
@@ -92,6 +95,11 @@ class PuzzleFrame {
   Node* piece(int i) const;
   Property* record(int i) const;
   static Property* record_of(const Node& piece);
+  // The records of pieces 1 to `count` (all of them by default), or false with a logged
+  // content error at the first piece without one.
+  bool records(std::vector<Property*>& out, int count = 0) const;
+  // The slots of those pieces as the check logs them: "2,1,3," (a comma after each).
+  static std::string vals_text(const std::vector<Property*>& recs);
 
   // --- steps -------------------------------------------------------------------------------
   // Start: gives pieces 1 to N a record and a collider where they lack one, and sets each

@@ -11,6 +11,7 @@ namespace lodge {
 
 using puzzles::PuzzleData;
 using puzzles::PuzzleFrame;
+using puzzles::set_order;
 
 namespace {
 
@@ -19,10 +20,6 @@ constexpr float kCheckDelay = 0.5f;
 constexpr float kRefusalDelay = 0.5f;
 constexpr int kMovable = 1;
 constexpr int kFree = 0;
-
-void set_order(Node& n, int order) {
-  if (Sprite* s = n.sprite()) s->sorting_order = order;
-}
 
 bool listed(const std::vector<int>& l, int v) {
   return std::find(l.begin(), l.end(), v) != l.end();
@@ -234,11 +231,11 @@ void swap_empty<K>::check_fun() {
       set_order(*cell, b->sort_order);
       s.mclip2 = nullptr;  // the held piece stays held, pulsing and raised
     }
+    std::vector<Property*> recs;
+    if (!frame_.records(recs)) return;
+    text = PuzzleFrame::vals_text(recs);
     std::vector<int> kinds, slots;
-    for (int i = 1; i <= data().total_objects; ++i) {
-      Property* r = frame_.record(i);
-      if (!r) return;
-      text += std::to_string(r->val) + ",";
+    for (const Property* r : recs) {
       kinds.push_back(r->pro);
       slots.push_back(r->val);
     }

@@ -86,22 +86,17 @@ void lower_masked(Node& piece) {
   if (Property* rec = PuzzleFrame::record_of(piece)) set_layer(piece, rec->pos);
 }
 
-std::string pieces_text(const PuzzleFrame& frame, int n, const std::vector<int>* answer, int& count,
-                        bool& complete) {
-  std::string text;
+// The check's text and how many pieces stand on their answer slots (piece i on slot i when
+// there is no answer); false when a piece lacks its record.
+bool count_pieces(const PuzzleFrame& frame, const std::vector<int>* answer, std::string& text,
+                  int& count) {
+  std::vector<Property*> recs;
+  if (!frame.records(recs)) return false;
+  text = PuzzleFrame::vals_text(recs);
   count = 0;
-  complete = true;
-  for (int i = 1; i <= n; ++i) {
-    Property* r = frame.record(i);
-    if (!r) {
-      complete = false;
-      return text;
-    }
-    text += std::to_string(r->val) + ",";
-    const int want = answer ? (*answer)[static_cast<std::size_t>(i - 1)] : i;
-    if (r->val == want) ++count;
-  }
-  return text;
+  for (std::size_t i = 0; i < recs.size(); ++i)
+    count += recs[i]->val == (answer ? (*answer)[i] : static_cast<int>(i) + 1);
+  return true;
 }
 
 }  // namespace
@@ -173,9 +168,7 @@ void Swap_Puzzle<K>::check_fun() {
   int count = 0;
   if (!skip) {
     frame_.book_exchange();
-    bool complete = true;
-    text = pieces_text(frame_, d.total_objects, &d.ans_arr, count, complete);
-    if (!complete) return;
+    if (!count_pieces(frame_, &d.ans_arr, text, count)) return;
   }
   world().log().info(text);
   world().log().info("cnt..." + std::to_string(count));
@@ -324,9 +317,7 @@ void Swap_Puzzle_No_crop::check_fun() {
   int count = 0;
   if (!skip) {
     frame_.book_exchange();
-    bool complete = true;
-    text = pieces_text(frame_, data().total_objects, nullptr, count, complete);
-    if (!complete) return;
+    if (!count_pieces(frame_, nullptr, text, count)) return;
   }
   world().log().info(text);
   world().log().info("cnt..." + std::to_string(count));
