@@ -136,12 +136,7 @@ void empty_puzzle<K>::click_fun() {
   s.move = false;
   g->Play_Sound("clk_snd");
   s.mclip1 = target;
-  Tweens& tw = world().tweens();
-  const Vec3 sc = target->local_scale();
-  frame_.scale_Sequence = tw.sequence();
-  frame_.scale_Sequence.append(tw.scale(*target, {sc.x * 1.4f, sc.y * 1.4f, sc.z}, 0.2f))
-      .append(tw.scale(*target, sc, 0.2f))
-      .keep();
+  frame_.scale_Sequence = frame_.pop(*target);
   s.current_target = nullptr;
   set_order(*target, rec->sort_order + 5);
   s.temp_arr = data().neighbours(rec->val);
@@ -149,16 +144,11 @@ void empty_puzzle<K>::click_fun() {
       std::find(s.temp_arr.begin(), s.temp_arr.end(), gap_rec->val) != s.temp_arr.end();
   if (next_to_gap || !data().move_condition) {
     g->Play_Sound("move_btn_snd");
-    s.temp_pos1 = target->local_position().xy();
-    s.temp_pos2 = gap->local_position().xy();
-    tw.local_move(*target, {s.temp_pos2.x, s.temp_pos2.y, 0}, kMoveSeconds);
-    tw.local_move(*gap, {s.temp_pos1.x, s.temp_pos1.y, 0}, kMoveSeconds);
-    set_order(*gap, rec->sort_order + 5);
+    frame_.swap_places(*target, *gap, kMoveSeconds);
     invoke(&empty_puzzle::check_fun, kCheckDelay);
     return;
   }
-  g->Play_Sound("wrong_clk_snd");
-  g->shake_effect();
+  frame_.refuse_feedback();
   // The refused piece goes back to its own layer: left raised, it would hide its neighbours.
   set_order(*target, rec->sort_order);
   s.mclip1 = nullptr;

@@ -258,8 +258,7 @@ void PuzzleFrame::exchange(Node& second, bool neighbour_test) {
   const bool neighbours =
       std::find(s.temp_arr.begin(), s.temp_arr.end(), b->val) != s.temp_arr.end();
   if (neighbour_test && !neighbours && data_->move_condition) {
-    g->Play_Sound("wrong_clk_snd");
-    g->shake_effect();
+    refuse_feedback();
     lower(*held);
     lower(second);
     s.mclip1 = nullptr;
@@ -268,13 +267,35 @@ void PuzzleFrame::exchange(Node& second, bool neighbour_test) {
   }
   g->Play_Sound("move_btn_snd");
   s.move = false;
-  s.temp_pos1 = held->local_position().xy();
-  s.temp_pos2 = second.local_position().xy();
-  Tweens& tw = owner_.world().tweens();
-  tw.local_move(*held, flat(s.temp_pos2), kMoveSeconds);
-  tw.local_move(second, flat(s.temp_pos1), kMoveSeconds);
-  raise(second, *held);
+  swap_places(*held, second, kMoveSeconds);
   owner_.invoke("check_fun", kCheckDelay);
+}
+
+void PuzzleFrame::swap_places(Node& a, Node& b, float seconds) {
+  FrameShared& s = shared();
+  s.temp_pos1 = a.local_position().xy();
+  s.temp_pos2 = b.local_position().xy();
+  Tweens& tw = owner_.world().tweens();
+  tw.local_move(a, flat(s.temp_pos2), seconds);
+  tw.local_move(b, flat(s.temp_pos1), seconds);
+  raise(b, a);
+}
+
+void PuzzleFrame::refuse_feedback() const {
+  if (Global* g = global()) {
+    g->Play_Sound("wrong_clk_snd");
+    g->shake_effect();
+  }
+}
+
+Sequence PuzzleFrame::pop(Node& piece) const {
+  Tweens& tw = owner_.world().tweens();
+  const Vec3 sc = piece.local_scale();
+  Sequence p = tw.sequence();
+  p.append(tw.scale(piece, {sc.x * 1.4f, sc.y * 1.4f, sc.z}, 0.2f))
+      .append(tw.scale(piece, sc, 0.2f))
+      .keep();
+  return p;
 }
 
 void PuzzleFrame::preview() {

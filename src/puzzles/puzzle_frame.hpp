@@ -131,6 +131,13 @@ class PuzzleFrame {
   // A piece held and another pressed: exchange them (after the neighbour test when asked) or
   // refuse.
   void exchange(Node& second, bool neighbour_test);
+  // The move of an exchange: `a` and `b` go to each other's places over `seconds`, and `b` is
+  // drawn above the rest with a's layer raised.
+  void swap_places(Node& a, Node& b, float seconds);
+  // The refusal's sound and shake.
+  void refuse_feedback() const;
+  // A short pop: the piece grows by 40 % and back, 0.2 s each way, once.
+  Sequence pop(Node& piece) const;
   // "view" with a piece held: the held piece's neighbours turn over once.
   void preview();
   // Check step 1.1: the exchange that ran is booked (vals swapped, pieces lowered). False when

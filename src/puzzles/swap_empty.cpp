@@ -175,7 +175,6 @@ void swap_empty<K>::click_fun() {
   Property* rec = PuzzleFrame::record_of(*target);
   Global* g = frame_.global();
   if (!rec || !g) return;
-  Tweens& tw = world().tweens();
   if (rec->pro == kMovable) {
     // The piece held before goes back to its own size and layer.
     frame_.stop_pulse();
@@ -195,21 +194,12 @@ void swap_empty<K>::click_fun() {
   s.temp_arr = data().neighbours(h->val);
   if (listed(s.temp_arr, rec->val) || !data().move_condition) {
     g->Play_Sound("move_btn_snd");
-    s.temp_pos1 = held->local_position().xy();
-    s.temp_pos2 = target->local_position().xy();
-    const Vec3 sc = held->local_scale();
-    swap_Sequence = tw.sequence();
-    swap_Sequence.append(tw.scale(*held, {sc.x * 1.4f, sc.y * 1.4f, sc.z}, 0.2f))
-        .append(tw.scale(*held, sc, 0.2f))
-        .keep();
-    tw.local_move(*held, {s.temp_pos2.x, s.temp_pos2.y, 0}, kMoveSeconds);
-    tw.local_move(*target, {s.temp_pos1.x, s.temp_pos1.y, 0}, kMoveSeconds);
-    set_order(*target, h->sort_order + 5);
+    swap_Sequence = frame_.pop(*held);
+    frame_.swap_places(*held, *target, kMoveSeconds);
     invoke(&swap_empty::check_fun, kCheckDelay);
     return;
   }
-  g->Play_Sound("wrong_clk_snd");
-  g->shake_effect();
+  frame_.refuse_feedback();
   set_order(*target, rec->sort_order);
   s.mclip2 = nullptr;
   invoke(&swap_empty::move_enab_fun, kRefusalDelay);
