@@ -58,15 +58,15 @@ int run_scene_script(const RunOptions& options, const BehaviourRegistry& registr
   }
   if (!options.save.empty()) {
     // In place before the first frame, when the controller looks for it.
-    std::ifstream in(options.save, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
+    std::string why;
+    auto bytes = read_regular_file(options.save, FolderStorage::kMaxFileBytes, &why);
     Global* g = session.world().root().get<Global>();
-    if (!in.good() && !in.eof()) {
-      err << "lodge run: cannot read the save file " << options.save.string() << '\n';
+    if (!bytes) {
+      err << "lodge run: cannot read the save file " << options.save.string() << ": " << why
+          << '\n';
       return kExitUnusable;
     }
-    if (!g || !session.storage().write(g->save_file_name(), bytes)) {
+    if (!g || !session.storage().write(g->save_file_name(), *bytes)) {
       err << "lodge run: --save needs a scene with a Global on its root\n";
       return kExitUnusable;
     }
@@ -117,21 +117,17 @@ int check_scene(const fs::path& scene, const BehaviourRegistry& registry, std::o
 
 namespace {
 
-std::optional<std::vector<std::uint8_t>> read_bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
+std::optional<std::vector<std::uint8_t>> read_bytes(const fs::path& file, std::string& why) {
+  return read_regular_file(file, FolderStorage::kMaxFileBytes, &why);
 }
 
 }  // namespace
 
 int save_show(const fs::path& file, std::ostream& out, std::ostream& err) {
-  auto bytes = read_bytes(file);
+  std::string why;
+  auto bytes = read_bytes(file, why);
   if (!bytes) {
-    err << "lodge save show: cannot read " << file.string() << '\n';
+    err << "lodge save show: cannot read " << file.string() << ": " << why << '\n';
     return kExitUnusable;
   }
   auto d = decode_save(*bytes);
@@ -146,9 +142,10 @@ int save_show(const fs::path& file, std::ostream& out, std::ostream& err) {
 
 int save_write(const fs::path& json_file, const fs::path& file, std::ostream& out,
                std::ostream& err) {
-  auto text = read_bytes(json_file);
+  std::string why;
+  auto text = read_bytes(json_file, why);
   if (!text) {
-    err << "lodge save write: cannot read " << json_file.string() << '\n';
+    err << "lodge save write: cannot read " << json_file.string() << ": " << why << '\n';
     return kExitUnusable;
   }
   nlohmann::json j = nlohmann::json::parse(text->begin(), text->end(), nullptr, false);

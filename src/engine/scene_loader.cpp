@@ -1,8 +1,10 @@
 #include "engine/scene_loader.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -78,7 +80,14 @@ class Loader {
     } catch (const json::parse_error& e) {
       report_parse_error(text, e);
       return std::move(result_);
+    } catch (const json::exception& e) {
+      // A number beyond any type, such as 1e400, fails the parse as out of range.
+      problem("", "", std::string("not a readable JSON file: ") + e.what());
+      return std::move(result_);
     }
+    std::vector<std::string> where;
+    vet(doc, where);
+    if (!result_.ok()) return std::move(result_);
     if (!doc.is_object()) {
       problem("", "", "a scene file holds one JSON object");
       return std::move(result_);
@@ -119,6 +128,57 @@ class Loader {
  private:
   void problem(const std::string& node, const std::string& setting, const std::string& message) {
     result_.problems.push_back({file_, node, setting, message});
+  }
+
+  static constexpr int kMaxDepth = 256;
+  // Hundreds of times the largest game scene, and still a few hundred megabytes at most.
+  static constexpr std::size_t kMaxNodes = 250'000;
+  // Larger than any position, size or time a scene means; far inside every type it becomes.
+  static constexpr double kMaxMagnitude = 1e9;
+
+  // One look over the whole document before anything is read: every fractional number is
+  // finite and fits any type it may become, and nothing nests deeper than a scene ever does,
+  // so no later step can overflow a conversion or the stack. (Whole numbers are checked by
+  // the settings that read them, which can name the node.)
+  void vet(const json& j, std::vector<std::string>& where) {
+    auto at = [&] {
+      std::string path;
+      for (const auto& w : where) path += (path.empty() || w.front() == '[' ? "" : ".") + w;
+      // A path hundreds of levels deep says no more for being whole.
+      if (path.size() > 160) path = path.substr(0, 80) + " … " + path.substr(path.size() - 60);
+      return path;
+    };
+    if (static_cast<int>(where.size()) > kMaxDepth)
+      return problem("", at(), "nested deeper than " + std::to_string(kMaxDepth) + " levels");
+    if (j.is_number_float()) {
+      const double v = j.get<double>();
+      if (!std::isfinite(v) || std::fabs(v) > kMaxMagnitude)
+        problem("", at(), "a number beyond 1e9 in size");
+    } else if (j.is_object()) {
+      for (auto& [k, v] : j.items()) {
+        where.push_back(k);
+        vet(v, where);
+        where.pop_back();
+        if (result_.problems.size() > 100) return;
+      }
+    } else if (j.is_array()) {
+      for (std::size_t i = 0; i < j.size(); ++i) {
+        where.push_back("[" + std::to_string(i) + "]");
+        vet(j[i], where);
+        where.pop_back();
+        if (result_.problems.size() > 100) return;
+      }
+    }
+  }
+
+  // Every node the file makes passes here, so a file cannot ask for more than the cap.
+  Node* make_node(const std::string& name, Node& parent, const std::string& path) {
+    if (++nodes_made_ > kMaxNodes) {
+      if (nodes_made_ == kMaxNodes + 1)
+        problem(path, "", "the scene makes more than " + std::to_string(kMaxNodes) + " nodes");
+      return nullptr;
+    }
+    return &world_.create_node(name, &parent);
   }
 
   void report_parse_error(const std::string& text, const json::parse_error& e) {
@@ -177,15 +237,16 @@ class Loader {
       // "obj{i}": {"numbers": [1, 104], "file": "art/obj{i}.png"} declares one per number.
       if (value.is_object() && value.contains("numbers")) {
         const json& r = value["numbers"];
+        // Read in 64 bits: neither the check nor the loop may overflow and run on.
         if (!r.is_array() || r.size() != 2 || !r[0].is_number_integer() ||
-            !r[1].is_number_integer() || r[1].get<int>() < r[0].get<int>() ||
-            r[1].get<int>() - r[0].get<int>() > 100000) {
+            !r[1].is_number_integer() || r[1].get<std::int64_t>() < r[0].get<std::int64_t>() ||
+            r[1].get<std::int64_t>() - r[0].get<std::int64_t>() > 100000) {
           problem("", key + "." + name + ".numbers", "expected [first, last]");
           continue;
         }
         json entry = value;
         entry.erase("numbers");
-        for (int i = r[0].get<int>(); i <= r[1].get<int>(); ++i) {
+        for (std::int64_t i = r[0].get<std::int64_t>(); i <= r[1].get<std::int64_t>(); ++i) {
           json one = substitute(json(name), std::to_string(i));
           (this->*reader)(one.get<std::string>(), substitute(entry, std::to_string(i)),
                           key + "." + one.get<std::string>());
@@ -438,8 +499,8 @@ class Loader {
     if (!c.contains("name"))
       problem(child_path(parent_path, "children[" + std::to_string(i) + "]"), "name",
               "every node needs a name");
-    Node& n = world_.create_node(name, &parent);
-    read_node(n, c, child_path(parent_path, name));
+    Node* n = make_node(name, parent, child_path(parent_path, name));
+    if (n) read_node(*n, c, child_path(parent_path, name));
   }
 
   // {"repeat": {"from": 0, "to": 104, "step": {"position": [0, 1.21]}, "node": {...}}}
@@ -485,8 +546,9 @@ class Loader {
         node["position"] = {p.x, p.y, p.z};
       }
       std::string name = node["name"].is_string() ? node["name"].get<std::string>() : "node";
-      Node& n = world_.create_node(name, &parent);
-      read_node(n, node, child_path(parent_path, name));
+      Node* n = make_node(name, parent, child_path(parent_path, name));
+      if (!n) return;
+      read_node(*n, node, child_path(parent_path, name));
     }
   }
 
@@ -719,6 +781,7 @@ class Loader {
   }
 
   World& world_;
+  std::size_t nodes_made_ = 0;
   std::string file_;
   fs::path dir_;
   LoadContext ctx_;

@@ -221,6 +221,48 @@ TEST_F(LoaderTest, InvalidJsonNamesTheLine) {
   EXPECT_NE(r.problems[0].message.find("line 3"), std::string::npos) << r.problems[0].text();
 }
 
+// Files that once aborted the program, looped without end or asked for billions of nodes: each
+// is now a problem with its place, found at once.
+TEST_F(LoaderTest, HostileFilesAreProblemsNotCrashesOrHangs) {
+  std::string deep = R"({"name": "n")";
+  for (int i = 0; i < 7000; ++i) deep += R"(, "children": [{"name": "n")";
+  for (int i = 0; i < 7000; ++i) deep += "}]";
+  deep += "}";
+  struct Case {
+    std::string text, problem;
+  };
+  const Case cases[] = {
+      {R"({"resolution": [1e30, 720], "root": {"name": "S"}})", "a number beyond 1e9 in size"},
+      {R"({"pictures": {"p": {"size": [1e400, 5]}}, "root": {"name": "S"}})",
+       "not a readable JSON file"},
+      {R"({"root": {"name": "S", "children": [{"name": "a", "position": [1e300, 0]}]}})",
+       "root.children[0].position[0]"},
+      {R"({"root": {"name": "S", "behaviours": [{"type": "Holder", "count": 18446744073709551615}]}})",
+       "expected a whole number that fits in 32 bits"},
+      {R"({"pictures": {"p{i}": {"numbers": [-2147483648, 2147483647], "size": [1, 1]}}, "root": {"name": "S"}})",
+       "expected [first, last]"},
+      {R"({"root": {"name": "S", "children": [{"repeat": {"from": 1, "to": 100000, "node": {"name": "a{i}",
+           "children": [{"repeat": {"from": 1, "to": 100000, "node": {"name": "b"}}}]}}}]}})",
+       "the scene makes more than 250000 nodes"},
+      {R"({"root": )" + deep + "}", "nested deeper than 256 levels"},
+  };
+  for (const Case& c : cases) {
+    World w(log, registry);
+    SceneLoadResult r = load(w, c.text);
+    ASSERT_FALSE(r.ok()) << c.problem;
+    bool found = false;
+    for (const auto& p : r.problems) found |= p.text().find(c.problem) != std::string::npos;
+    EXPECT_TRUE(found) << c.problem << "; first: " << r.problems[0].text();
+  }
+  // The last numbers a range may name still load, each once.
+  World w(log, registry);
+  EXPECT_TRUE(
+      load(w, R"({"pictures": {"p{i}": {"numbers": [2147483640, 2147483647], "size": [1, 1]}},
+                         "root": {"name": "S"}})")
+          .ok());
+  EXPECT_NE(w.assets().picture("p2147483647"), nullptr);
+}
+
 TEST_F(LoaderTest, PictureSizeComesFromThePngFile) {
   // A 3 x 2 PNG header is all the loader reads.
   const unsigned char png[] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a, 0, 0,

@@ -1,8 +1,10 @@
 #include "platform/headless/folder_storage.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -11,9 +13,46 @@ namespace lodge {
 
 namespace fs = std::filesystem;
 
+std::optional<std::vector<std::uint8_t>> read_regular_file(const fs::path& file,
+                                                           std::size_t max_bytes,
+                                                           std::string* why) {
+  auto fail = [&](const char* reason) -> std::optional<std::vector<std::uint8_t>> {
+    if (why) *why = reason;
+    return std::nullopt;
+  };
+  // Opened first and asked afterwards, so the file asked about is the one read. O_NONBLOCK
+  // keeps a named pipe from holding the open.
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return fail("cannot open it");
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail("not a regular file");
+  }
+  if (static_cast<std::uint64_t>(st.st_size) > max_bytes) {
+    ::close(fd);
+    return fail("larger than any file of its kind");
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (done != bytes.size()) return fail("cannot read it whole");
+  return bytes;
+}
+
 FolderStorage::FolderStorage(fs::path folder) : folder_(std::move(folder)) {
   std::error_code ec;
   fs::create_directories(folder_, ec);
+  // A write that a killed process left half done: the file it was replacing is still whole.
+  for (auto it = fs::directory_iterator(folder_, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec))
+    if (it->path().extension() == ".tmp" && it->is_regular_file(ec)) fs::remove(it->path(), ec);
 }
 
 std::optional<fs::path> FolderStorage::path_of(std::string_view name) const {
@@ -32,12 +71,7 @@ bool FolderStorage::exists(std::string_view name) const {
 std::optional<std::vector<std::uint8_t>> FolderStorage::read(std::string_view name) const {
   auto p = path_of(name);
   if (!p) return std::nullopt;
-  std::ifstream in(*p, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
+  return read_regular_file(*p, kMaxFileBytes);
 }
 
 bool FolderStorage::write(std::string_view name, const std::vector<std::uint8_t>& bytes) {

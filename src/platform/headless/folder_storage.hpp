@@ -6,10 +6,22 @@
 
 namespace lodge {
 
+// A regular file of at most `max_bytes`, read through one bounded path: a directory, a device,
+// a pipe or a larger file is refused (with the reason in `why`) before it is read, so no file
+// can stall or balloon a reader.
+std::optional<std::vector<std::uint8_t>> read_regular_file(const std::filesystem::path& file,
+                                                           std::size_t max_bytes,
+                                                           std::string* why = nullptr);
+
 // Storage in a folder on disk. Writes go to a temporary file in the same folder, are flushed,
 // then renamed over the old file, so a crash or a full disk mid-write keeps the old file whole.
+//
+// The folder holds the game's small files (a save is about a kilobyte): a file larger than
+// kMaxFileBytes does not read. A temporary file that a killed process left behind is removed
+// when the storage opens.
 class FolderStorage : public Storage {
  public:
+  static constexpr std::size_t kMaxFileBytes = std::size_t{1} << 20;
   explicit FolderStorage(std::filesystem::path folder);
   bool exists(std::string_view name) const override;
   std::optional<std::vector<std::uint8_t>> read(std::string_view name) const override;
