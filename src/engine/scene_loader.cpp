@@ -677,9 +677,12 @@ class Loader {
   void read_particles(Node& n, const json& v, const std::string& path) {
     ParticleEffect& p = n.add_particles();
     if (!v.is_object()) return problem(path, "particles", "expected an object");
-    for (auto& [k, e] : v.items()) {
+    for (auto& item : v.items()) {
+      // Named, not bound: clang 14 cannot capture a structured binding in the lambda below.
+      const std::string& k = item.key();
+      const json& e = item.value();
       float c[4] = {1, 1, 1, 1};
-      auto num = [&](float& out) {
+      auto num = [&e](float& out) {
         if (!e.is_number()) return false;
         out = e.get<float>();
         return true;

@@ -139,7 +139,7 @@ std::string swap_empty<K>::check() const {
   // kind, and a piece without one is a free cell.
   std::vector<int> kinds;
   for (int i = 1; i <= n; ++i) {
-    const Property* rec = node().child(puzzles::piece_name(i))->get<Property>();
+    const Property* rec = PuzzleFrame::record_of(*node().child(puzzles::piece_name(i)));
     kinds.push_back(i <= 2 ? kMovable : rec ? rec->pro : kFree);
   }
   puzzles::add_problem(report, puzzles::free_cell_problem(data(), kinds));

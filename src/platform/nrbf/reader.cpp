@@ -401,7 +401,8 @@ class Parser {
     index = graph_.objects.size();
     // Duplicates are found once the index is sorted, at the end.
     graph_.index.emplace_back(id, index);
-    graph_.objects.emplace_back(id, record, std::forward<Body>(body));
+    // Braced: clang 14 does not build an aggregate from parentheses.
+    graph_.objects.push_back(Object{id, record, std::forward<Body>(body)});
     return true;
   }
 
