@@ -1,0 +1,50 @@
+#include "targets.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "app/script.hpp"
+#include "app/script_commands.hpp"
+#include "engine/scene_loader.hpp"
+#include "engine/world.hpp"
+#include "game/game_behaviours.hpp"
+#include "game/save_data.hpp"
+#include "platform/headless/memory_log.hpp"
+
+namespace lodge::fuzz {
+
+void save_reader(const std::uint8_t* data, std::size_t size) {
+  auto d = decode_save({data, size});
+  if (!d) return;
+  auto again = decode_save(encode_save(d.value()));
+  // A save that reads must survive its own round trip unchanged.
+  if (!again || !(again.value() == d.value())) std::abort();
+}
+
+void scene_loader(const std::uint8_t* data, std::size_t size) {
+  static const BehaviourRegistry registry = [] {
+    BehaviourRegistry r;
+    register_game_behaviours(r);
+    return r;
+  }();
+  MemoryLog log;
+  World world(log, registry);
+  std::string text(reinterpret_cast<const char*>(data), size);
+  // Asset files are looked for in a folder that holds none.
+  auto r = load_scene_text(world, text, "scene.json", "/nonexistent-fuzz-scene");
+  if (!r.ok()) return;
+  for (int i = 0; i < 3; ++i) world.step();
+}
+
+void script_parser(const std::uint8_t* data, std::size_t size) {
+  static const ScriptCommands commands = [] {
+    ScriptCommands c;
+    register_script_commands(c);
+    return c;
+  }();
+  parse_script(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.lodge", commands);
+}
+
+}  // namespace lodge::fuzz
