@@ -108,8 +108,31 @@ TEST_F(DiskAudio, WavAndOggClipsPlayOnceToTheirEnd) {
   EXPECT_TRUE(log.lines().empty());
 }
 
+// A clip of `tone_frames` of a 440 Hz tone, then `silence_frames` of silence, as a 16-bit mono
+// WAV file.
+void write_blip(const fs::path& file, int tone_frames, int silence_frames) {
+  const int frames = tone_frames + silence_frames;
+  auto u32 = [](std::ofstream& o, std::uint32_t v) { o.write(reinterpret_cast<char*>(&v), 4); };
+  auto u16 = [](std::ofstream& o, std::uint16_t v) { o.write(reinterpret_cast<char*>(&v), 2); };
+  std::ofstream o(file, std::ios::binary);
+  o.write("RIFF", 4);
+  u32(o, 36 + static_cast<std::uint32_t>(frames) * 2);
+  o.write("WAVEfmt ", 8);
+  u32(o, 16), u16(o, 1), u16(o, 1), u32(o, kRate), u32(o, kRate * 2), u16(o, 2), u16(o, 16);
+  o.write("data", 4);
+  u32(o, static_cast<std::uint32_t>(frames) * 2);
+  for (int i = 0; i < frames; ++i)
+    u16(o, static_cast<std::uint16_t>(static_cast<std::int16_t>(
+               i < tone_frames ? 16000 * std::sin(2 * M_PI * 440 * i / kRate) : 0)));
+}
+
 TEST_F(DiskAudio, PlayingAgainRestartsTheVoiceInsteadOfLayeringACopy) {
-  Audio::Voice v = audio->create_voice(&wav, 1, 1, false);
+  // Three seconds of silence after the tone: the voice is surely still playing when the
+  // replay comes, however busy the machine.
+  write_blip(dir.path() / "blip_long.wav", kBlipFrames, kRate * 3);
+  audio->set_folder(dir.path());
+  SoundClip long_blip{"blip_long", "blip_long.wav"};
+  Audio::Voice v = audio->create_voice(&long_blip, 1, 1, false);
   audio->play(v);
   // Past the tone, into the silence: a replay now must bring the tone back.
   ASSERT_TRUE(eventually([&] {
@@ -119,11 +142,15 @@ TEST_F(DiskAudio, PlayingAgainRestartsTheVoiceInsteadOfLayeringACopy) {
   ASSERT_TRUE(audio->is_playing(v));
   audio->play(v);
   EXPECT_EQ(Mix_Playing(-1), 1) << "one voice, one channel";
-  ASSERT_TRUE(eventually([&] { return !audio->is_playing(v); }));
-  wait_ms(100);
+  // The replayed tone, heard whole: waited for by the output, not by the clock.
+  ASSERT_TRUE(eventually([&] {
+    auto b = output().bursts();
+    return b.size() == 2 && output().left.size() > b[1].start + kBlipFrames * 2;
+  }));
   auto bursts = output().bursts();
   ASSERT_EQ(bursts.size(), 2u);
   EXPECT_NEAR(static_cast<double>(bursts[1].length), kBlipFrames, kBlipFrames * 0.05);
+  audio->stop(v);
 }
 
 TEST_F(DiskAudio, StopSilencesALoopAtOnce) {
