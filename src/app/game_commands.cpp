@@ -113,7 +113,8 @@ void register_game_commands(ScriptCommands& c) {
       Node* strip = g->Boxes.get();
       if (!strip) return;
       std::vector<int> shown;
-      for (Node* box : box_add::staying_boxes(*strip)) shown.push_back(shown_by(*box));
+      for (Node* box : box_add::staying_boxes(*strip))
+        shown.push_back(shown_by(*box, set_aside_picture(*g)));
       if (strip->active_in_hierarchy() && shown != g->inv_arr)
         ctx.fail("the strip to show " + list_text(g->inv_arr), "it showing " + list_text(shown));
     };

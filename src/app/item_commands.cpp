@@ -106,7 +106,8 @@ void register_item_commands(ScriptCommands& c) {
       if (!strip) return;
       std::vector<Node*> boxes = box_add::staying_boxes(*strip);
       std::vector<int> shown;
-      for (Node* b : boxes) shown.push_back(shown_by(*b));
+      const Global* g = global_of(ctx);
+      for (Node* b : boxes) shown.push_back(shown_by(*b, g ? set_aside_picture(*g) : nullptr));
       if (shown != list) {
         ctx.fail("the strip to show " + list_text(list), "it showing " + list_text(shown));
         return;

@@ -44,10 +44,14 @@ std::optional<std::vector<int>> read_numbers(ScriptArgs& a, const char* what) {
   }
 }
 
-int shown_by(const Node& box) {
+const Node* set_aside_picture(const Global& g) {
+  return g.inner_open ? g.current_inner_box.get() : nullptr;
+}
+
+int shown_by(const Node& box, const Node* set_aside) {
   for (std::size_t k = 0; k < box.child_count(); ++k) {
     const Node* c = box.child(k);
-    if (!c->active_self()) continue;
+    if (!c->active_self() && c != set_aside) continue;
     int n = 0;
     const std::string& name = c->name();
     auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), n);

@@ -23,7 +23,11 @@ std::string list_text(const std::vector<int>& v);
 // Reads "0,0,0,7" (or "empty") into numbers; an argument error otherwise.
 std::optional<std::vector<int>> read_numbers(ScriptArgs& a, const char* what);
 
-// The object number a box shows: its one picture that is on, or -1.
-int shown_by(const Node& box);
+// The object number a box holds: its one picture that is on, or -1. While an object's inner
+// view is open its picture is hidden (the object is being looked at, not taken out), so the
+// picture the controller set aside (`set_aside`) counts as held.
+int shown_by(const Node& box, const Node* set_aside = nullptr);
+// The picture set aside for an open inner view, or null.
+const Node* set_aside_picture(const Global& g);
 
 }  // namespace lodge
