@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <random>
 
 #include <filesystem>
 #include <fstream>
@@ -59,6 +63,34 @@ TEST(FolderStorage, ATemporaryFileLeftByAKilledWriteIsRemovedAtOpen) {
   FolderStorage storage(f.path);
   EXPECT_FALSE(fs::exists(f.path / "save.txt.tmp"));
   EXPECT_TRUE(storage.exists("save.txt"));
+}
+
+// A process killed at any moment of its saving leaves the old save or the new one, whole, and
+// the next opening clears what it left half written.
+TEST(FolderStorage, AKillAtAnyMomentLeavesAWholeSave) {
+  Folder f;
+  ASSERT_FALSE(f.path.empty());
+  const std::vector<std::uint8_t> a(900, 0xA1), b(1100, 0xB2);
+  ASSERT_TRUE(FolderStorage(f.path).write("save.txt", a));
+  std::mt19937 rng(7);
+  for (int kill = 0; kill < 200; ++kill) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      FolderStorage s(f.path);
+      for (int i = 0;; ++i) s.write("save.txt", i % 2 ? a : b);
+    }
+    ::usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(rng));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    FolderStorage after(f.path);
+    auto bytes = after.read("save.txt");
+    ASSERT_TRUE(bytes) << "after kill " << kill;
+    ASSERT_TRUE(*bytes == a || *bytes == b)
+        << "after kill " << kill << ": " << bytes->size() << " bytes";
+    ASSERT_FALSE(fs::exists(f.path / "save.txt.tmp")) << "after kill " << kill;
+  }
 }
 
 }  // namespace
