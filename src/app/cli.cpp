@@ -45,6 +45,8 @@ int run_scene_script(const RunOptions& options, const BehaviourRegistry& registr
 
   HeadlessSession::Options so;
   so.data_dir = data_dir;
+  // The run's own folder goes when it ends: its saves need not wait for the disk.
+  so.durable = !temp.has_value();
   so.seed = options.seed;
   so.build = options.build;
   so.echo = options.verbose ? &err : nullptr;

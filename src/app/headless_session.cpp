@@ -26,7 +26,7 @@ TempFolder::~TempFolder() {
 
 HeadlessSession::HeadlessSession(const BehaviourRegistry& registry, const Options& options)
     : log_(options.echo),
-      storage_(options.data_dir),
+      storage_(options.data_dir, options.durable),
       registry_(&registry),
       seed_(options.seed),
       build_(options.build) {

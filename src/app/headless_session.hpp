@@ -41,6 +41,7 @@ class HeadlessSession {
     std::uint32_t seed = 5489u;
     std::ostream* echo = nullptr;        // where log lines are echoed as they come, if anywhere
     BuildKind build = BuildKind::other;  // which build the game believes it runs as
+    bool durable = true;  // saves reach the disk before they count (not for a throwaway folder)
   };
 
   HeadlessSession(const BehaviourRegistry& registry, const Options& options);

@@ -46,7 +46,8 @@ std::optional<std::vector<std::uint8_t>> read_regular_file(const fs::path& file,
   return bytes;
 }
 
-FolderStorage::FolderStorage(fs::path folder) : folder_(std::move(folder)) {
+FolderStorage::FolderStorage(fs::path folder, bool durable)
+    : folder_(std::move(folder)), durable_(durable) {
   std::error_code ec;
   fs::create_directories(folder_, ec);
   // A write that a killed process left half done: the file it was replacing is still whole.
@@ -87,7 +88,7 @@ bool FolderStorage::write(std::string_view name, const std::vector<std::uint8_t>
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
-  bool ok = done == bytes.size() && ::fsync(fd) == 0;
+  bool ok = done == bytes.size() && (!durable_ || ::fsync(fd) == 0);
   ok = ::close(fd) == 0 && ok;
   if (ok) ok = std::rename(tmp.c_str(), p->c_str()) == 0;
   if (!ok) ::unlink(tmp.c_str());

@@ -22,7 +22,9 @@ std::optional<std::vector<std::uint8_t>> read_regular_file(const std::filesystem
 class FolderStorage : public Storage {
  public:
   static constexpr std::size_t kMaxFileBytes = std::size_t{1} << 20;
-  explicit FolderStorage(std::filesystem::path folder);
+  // `durable`: each write reaches the disk before it replaces the file (fsync). A folder that
+  // is thrown away when the run ends (a test's, `lodge run`'s own) needs no such wait.
+  explicit FolderStorage(std::filesystem::path folder, bool durable = true);
   bool exists(std::string_view name) const override;
   std::optional<std::vector<std::uint8_t>> read(std::string_view name) const override;
   bool write(std::string_view name, const std::vector<std::uint8_t>& bytes) override;
@@ -35,6 +37,7 @@ class FolderStorage : public Storage {
   // Only plain names inside the folder: no separators, no "..".
   std::optional<std::filesystem::path> path_of(std::string_view name) const;
   std::filesystem::path folder_;
+  bool durable_;
 };
 
 }  // namespace lodge
