@@ -25,12 +25,13 @@ MixerAudio::MixerAudio(Log& log) : log_(&log) {
                   "); the game runs silent");
     return;
   }
+  subsystem_ = true;
   Mix_Init(MIX_INIT_OGG);
   if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    // The audio subsystem is closed at exit, not now: closing it after a failed open takes
+    // about a tenth of a second, which the first frame would wait for.
     log_->warning(std::string("audio: no sound device (") + Mix_GetError() +
                   "); the game runs silent");
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
   open_ = true;
@@ -38,11 +39,13 @@ MixerAudio::MixerAudio(Log& log) : log_(&log) {
 }
 
 MixerAudio::~MixerAudio() {
-  if (!open_) return;
-  Mix_HaltChannel(-1);
-  voices_.clear();
-  chunks_.clear();
-  Mix_CloseAudio();
+  if (open_) {
+    Mix_HaltChannel(-1);
+    voices_.clear();
+    chunks_.clear();
+    Mix_CloseAudio();
+  }
+  if (!subsystem_) return;
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }

@@ -51,6 +51,7 @@ class MixerAudio : public Audio {
   Log* log_;
   std::filesystem::path folder_;
   bool open_ = false;
+  bool subsystem_ = false;  // SDL's audio subsystem is up, opened device or not
   bool paused_ = false;
   std::unordered_map<std::string, std::shared_ptr<Chunk>> chunks_;  // by "file@pitch"
   std::vector<VoiceData> voices_;
