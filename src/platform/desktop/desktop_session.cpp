@@ -36,7 +36,8 @@ fs::path user_data_dir(const std::string& game) {
 DesktopSession::DesktopSession(const BehaviourRegistry& registry, const Options& options)
     : console_(options.log ? nullptr : std::make_unique<StreamLog>(std::cerr)),
       log_(options.log ? options.log : console_.get()),
-      storage_(options.data_dir),
+      disk_(options.data_dir),
+      storage_(disk_, log_),
       capture_(pictures_),
       registry_(&registry),
       options_(options) {

@@ -12,6 +12,7 @@
 #include "engine/registry.hpp"
 #include "engine/scene_loader.hpp"
 #include "engine/world.hpp"
+#include "platform/desktop/async_storage.hpp"
 #include "platform/desktop/curl_http.hpp"
 #include "platform/desktop/frame_capture.hpp"
 #include "platform/desktop/images.hpp"
@@ -81,7 +82,7 @@ class DesktopSession {
   MixerAudio& audio() { return *audio_; }
   CurlHttp& http() { return *http_; }
   FrameCapture& capture() { return capture_; }
-  FolderStorage& storage() { return storage_; }
+  Storage& storage() { return storage_; }
   bool fullscreen() const;
 
  private:
@@ -92,7 +93,8 @@ class DesktopSession {
   std::unique_ptr<StreamLog> console_;
   Log* log_;
   PictureStore pictures_;
-  FolderStorage storage_;
+  FolderStorage disk_;
+  AsyncStorage storage_;  // saves leave the frame thread; done before the session ends
   bool video_ = false;
   std::unique_ptr<MixerAudio> audio_;
   std::unique_ptr<CurlHttp> http_;
