@@ -1,5 +1,6 @@
 // One whole save of the game to disk, as after every step of progress: encode the record,
-// write a temporary file, flush it, rename it over the old one.
+// write a temporary file, flush it, rename it over the old one; and the same handed to the
+// desktop's writer thread, where the frame pays only for the encoding.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -7,16 +8,21 @@
 #include "engine/world.hpp"
 #include "game/game_behaviours.hpp"
 #include "game/global.hpp"
+#include "platform/desktop/async_storage.hpp"
 #include "platform/headless/folder_storage.hpp"
 #include "platform/headless/memory_log.hpp"
 
 namespace {
 
-void BM_SaveGameToDisk(benchmark::State& state) {
+// `async`: as the desktop game saves, through the writer thread; the time is what the frame
+// thread pays.
+void save_game(benchmark::State& state, bool async) {
   const auto dir = std::filesystem::temp_directory_path() / "lodge-save-bench";
   std::filesystem::remove_all(dir);
   lodge::MemoryLog log;
-  lodge::FolderStorage storage(dir);
+  lodge::FolderStorage disk(dir);
+  lodge::AsyncStorage writer(disk, &log);
+  lodge::Storage& storage = async ? static_cast<lodge::Storage&>(writer) : disk;
   lodge::BehaviourRegistry registry;
   lodge::register_game_behaviours(registry);
   lodge::World world(log, registry);
@@ -29,8 +35,18 @@ void BM_SaveGameToDisk(benchmark::State& state) {
   for (int i = 1; i < 30; ++i) g.inv_arr.push_back(i);
   for (auto _ : state) g.SaveGame();
   state.SetLabel(std::to_string(storage.read(g.save_file_name())->size()) + " bytes a save");
+  writer.flush();
   std::filesystem::remove_all(dir);
 }
+
+void BM_SaveGameToDisk(benchmark::State& state) {
+  save_game(state, false);
+}
 BENCHMARK(BM_SaveGameToDisk)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveGameThroughTheWriterThread(benchmark::State& state) {
+  save_game(state, true);
+}
+BENCHMARK(BM_SaveGameThroughTheWriterThread)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
