@@ -57,13 +57,14 @@ TEST(PermGroup, OrdersAndOrbits) {
   EXPECT_TRUE(tiles.symmetric_on_orbits());
 }
 
-// The configurations as first laid out could never be won; the shipped ones can.
-TEST(SecondHalf, TheFirstLayoutsAreReportedUnwinnableAndTheShippedOnesAreNot) {
-  PuzzleData gap_first = empty1::data();
-  gap_first.ans_arr = {1, 7, 3, 4, 5, 6, 2, 0};
-  PuzzleData cells_first = swap_empty1::data();
-  cells_first.ans_arr = std::vector<int>(20, 0);
-  const std::array<std::array<int, 4>, 4> groups_first = {
+// Layouts that cannot be won are reported; the shipped ones are proved winnable.
+TEST(SecondHalf, UnwinnableLayoutsAreReportedAndTheShippedOnesAreNot) {
+  PuzzleData gap_off_board = empty1::data();
+  gap_off_board.ans_arr = {1, 7, 3, 4, 5, 6, 2, 0};
+  PuzzleData cells_on_no_slot = swap_empty1::data();
+  cells_on_no_slot.ans_arr = std::vector<int>(20, 0);
+  // Slot 1, in no ring, belonging to the group of tiles 13 to 16.
+  const std::array<std::array<int, 4>, 4> groups_slot1_elsewhere = {
       {{6, 10, 13, 14}, {4, 8, 12, 16}, {3, 7, 11, 15}, {1, 2, 5, 9}}};
   const std::vector<int> cells{1, 1, 0, 0};
   const std::vector<int> ring(Move_Puzzle_Swap::move_arr1.begin(),
@@ -85,16 +86,16 @@ TEST(SecondHalf, TheFirstLayoutsAreReportedUnwinnableAndTheShippedOnesAreNot) {
   };
   for (const Case& c : cases) EXPECT_EQ(c.problem, "") << c.what;
   const Case broken[] = {
-      {"gap, first", puzzles::gap_problem(gap_first, 1)},
-      {"free cells, first", puzzles::free_cell_problem(cells_first, cells)},
+      {"gap, answer off the board", puzzles::gap_problem(gap_off_board, 1)},
+      {"free cells, answer on no slot", puzzles::free_cell_problem(cells_on_no_slot, cells)},
       // Pieces 4 to 6 never leave slots 4 to 6.
       {"ring and exchanges, b4 onto slot 3",
        puzzles::ring_swap_problem(Move_Puzzle_Swap::data(), ring, {5, 4, 2, 3, 1})},
-      {"tiles, first: twelve and btn1",
-       puzzles::ring_problem(12, rings_of({1}), group_of_slot(groups_first))},
-      {"tiles, first groups with sixteen",
+      {"tiles, twelve of them and btn1",
+       puzzles::ring_problem(12, rings_of({1}), group_of_slot(groups_slot1_elsewhere))},
+      {"tiles, slot 1 in another group",
        puzzles::ring_problem(16, rings_of({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}),
-                             group_of_slot(groups_first))},
+                             group_of_slot(groups_slot1_elsewhere))},
       {"tiles, btn1 alone with the shipped groups",
        puzzles::ring_problem(16, rings_of({1}), group_of_slot(move_puzzle1::goal_groups()))},
   };
