@@ -78,10 +78,8 @@ void Count_Equal_Swap::describe(Fields& f) {
 }
 
 std::string Count_Equal_Swap::check() const {
-  std::string report = puzzles::placed_twice(*this);
-  std::string missing = puzzles::missing_pieces(node(), data().total_objects);
-  puzzles::add_problem(report, missing);
-  if (!missing.empty()) return report;
+  std::string report;
+  if (!puzzles::pieces_in_place(*this, data().total_objects, report)) return report;
   // The start step numbers piece i with i and stands it on slot i; the answers are every
   // grid whose sums hold, and the search runs from both ends.
   const PuzzleData& d = data();

@@ -31,11 +31,9 @@ void count_puzzle::describe(Fields& f) {
 }
 
 std::string count_puzzle::check() const {
-  std::string report = puzzles::placed_twice(*this);
+  std::string report;
   const int n = data().total_objects;
-  std::string missing = puzzles::missing_pieces(node(), n);
-  puzzles::add_problem(report, missing);
-  if (!missing.empty()) return report;
+  if (!puzzles::pieces_in_place(*this, n, report)) return report;
   // Slot k is the home of piece k; exchanges move the numbers between homes. A home counts in
   // the row when its y is exactly 0 and in the column when its x is.
   std::vector<int> numbers;

@@ -25,17 +25,7 @@ namespace puzzles {
 
 std::string gap_problem(const PuzzleData& d, int gap_piece) {
   const int n = d.total_objects;
-  if (static_cast<int>(d.ans_arr.size()) < n) return "the answer is shorter than the pieces";
-  std::vector<bool> taken(static_cast<std::size_t>(n) + 1, false);
-  for (int i = 1; i <= n; ++i) {
-    const int slot = d.ans_arr[static_cast<std::size_t>(i - 1)];
-    if (slot < 1 || slot > n)
-      return "the answer puts piece b" + std::to_string(i) + " on slot " + std::to_string(slot) +
-             ", and there are only slots 1 to " + std::to_string(n);
-    if (taken[static_cast<std::size_t>(slot)])
-      return "the answer puts two pieces on slot " + std::to_string(slot);
-    taken[static_cast<std::size_t>(slot)] = true;
-  }
+  if (std::string why = answer_problem(d.ans_arr, n, n, true); !why.empty()) return why;
   std::vector<int> start(static_cast<std::size_t>(n));
   for (int i = 1; i <= n; ++i) start[static_cast<std::size_t>(i - 1)] = i;
   std::vector<int> goal(d.ans_arr.begin(), d.ans_arr.begin() + n);
@@ -98,10 +88,9 @@ void empty_puzzle<K>::describe(Fields& f) {
 
 template <int K>
 std::string empty_puzzle<K>::check() const {
-  std::string report = puzzles::placed_twice(*this);
-  std::string missing = puzzles::missing_pieces(node(), data().total_objects);
-  puzzles::add_problem(report, missing);
-  if (missing.empty()) puzzles::add_problem(report, puzzles::gap_problem(data(), empty_val));
+  std::string report;
+  if (puzzles::pieces_in_place(*this, data().total_objects, report))
+    puzzles::add_problem(report, puzzles::gap_problem(data(), empty_val));
   return report;
 }
 

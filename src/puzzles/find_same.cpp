@@ -37,11 +37,9 @@ void FindSame::describe(Fields& f) {
 }
 
 std::string FindSame::check() const {
-  std::string report = puzzles::placed_twice(*this);
+  std::string report;
   const int n = data().total_objects;
-  std::string missing = puzzles::missing_pieces(node(), n);
-  puzzles::add_problem(report, missing);
-  if (!missing.empty()) return report;
+  if (!puzzles::pieces_in_place(*this, n, report)) return report;
   // The pair keys are the records' pos, set in the scene; a card without a record gets one
   // with key 0 at start.
   std::map<int, std::vector<std::string>> keys;
@@ -182,9 +180,7 @@ void FindSame::move_enab_fun() {
 }
 
 void FindSame::on_disable() {
-  frame_.hide_skip();
-  Global* g = Global::of(*this);
-  if (g && g->inner_open) return;
+  if (!frame_.leaving()) return;
   Tweens& tw = world().tweens();
   for (int i = 1; i <= data().total_objects; ++i) {
     Node* card = frame_.piece(i);

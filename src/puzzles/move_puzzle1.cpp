@@ -161,9 +161,11 @@ void move_puzzle1::describe(Fields& f) {
 }
 
 std::string move_puzzle1::check() const {
-  std::string report = puzzles::placed_twice(*this);
+  // The buttons are looked at even when tiles are missing: a ring over a missing tile is
+  // named too.
+  std::string report;
   const int n = data().total_objects;
-  puzzles::add_problem(report, puzzles::missing_pieces(node(), n));
+  puzzles::pieces_in_place(*this, n, report);
   std::vector<std::vector<int>> offered;
   for (std::size_t i = 0; i < node().child_count(); ++i) {
     const std::string& name = node().child(i)->name();

@@ -19,15 +19,14 @@ namespace puzzles {
 std::string ring_swap_problem(const PuzzleData& d, const std::vector<int>& ring,
                               const std::vector<int>& targets) {
   const int n = d.total_objects;
+  const int counted = static_cast<int>(targets.size());
+  if (std::string why = answer_problem(targets, counted, n, true, "the win rule"); !why.empty())
+    return why;
   // Slot k holds each counted piece by its number and every other piece alike (0).
   Packed start = 0, goal = 0;
-  for (std::size_t k = 1; k <= targets.size(); ++k) {
-    const int slot = targets[k - 1];
-    if (slot < 1 || slot > n)
-      return "the win rule puts piece b" + std::to_string(k) + " on slot " + std::to_string(slot) +
-             ", and there are only slots 1 to " + std::to_string(n);
-    start = packed_with(start, static_cast<int>(k), static_cast<unsigned>(k));
-    goal = packed_with(goal, slot, static_cast<unsigned>(k));
+  for (int k = 1; k <= counted; ++k) {
+    start = packed_with(start, k, static_cast<unsigned>(k));
+    goal = packed_with(goal, targets[static_cast<std::size_t>(k - 1)], static_cast<unsigned>(k));
   }
   if (start == goal) return "the start arrangement already solves the puzzle";
   const auto pairs = exchange_pairs(d, n, true);
@@ -92,11 +91,9 @@ void Move_Puzzle_Swap::describe(Fields& f) {
 }
 
 std::string Move_Puzzle_Swap::check() const {
-  std::string report = puzzles::placed_twice(*this);
+  std::string report;
   const int n = data().total_objects;
-  std::string missing = puzzles::missing_pieces(node(), n);
-  puzzles::add_problem(report, missing);
-  if (!missing.empty()) return report;
+  if (!puzzles::pieces_in_place(*this, n, report)) return report;
   bool button = false;
   for (std::size_t i = 0; i < node().child_count(); ++i) {
     const Node& c = *node().child(i);

@@ -19,20 +19,6 @@ void show_child(Node& n, std::string_view child, bool on) {
   if (Node* c = n.child(child)) c->set_active(on);
 }
 
-// "4,0,7," into its values; false when the text is not whole numbers each followed by a comma.
-bool read_entry(const std::string& text, std::vector<std::string>& out) {
-  out.clear();
-  if (text.empty()) return true;
-  if (text.back() != ',') return false;
-  auto pieces = content::split_commas(text);
-  pieces.pop_back();  // after the last comma
-  int n = 0;
-  for (auto& p : pieces)
-    if (!content::parse_number(p, n)) return false;
-  out = std::move(pieces);
-  return true;
-}
-
 // The angles a knob stops at: from 0, one turn a press, back to 0 once a turn reaches 360.
 std::set<int> knob_cycle(float step) {
   std::set<int> stops{0};
@@ -95,7 +81,7 @@ std::string NumberLock::check() const {
     return report;
   }
   std::vector<std::string> want;
-  if (!read_entry(answer, want) || want.empty()) {
+  if (!puzzles::read_entry(answer, want) || want.empty()) {
     puzzles::add_problem(report, "answer \"" + answer +
                                      "\" is not whole numbers each followed by a comma, as "
                                      "\"3,1,2,\"");
@@ -314,9 +300,7 @@ void NumberLock::check_fun() {
 }
 
 void NumberLock::on_disable() {
-  frame_.hide_skip();
-  Global* g = Global::of(*this);
-  if (g && g->inner_open) return;
+  if (!frame_.leaving()) return;
   val_get_arr.clear();
   Tweens& tw = world().tweens();
   const Kind k = kind();

@@ -400,10 +400,14 @@ void PuzzleFrame::end_visit() {
   scale_Sequence.kill();
 }
 
-bool PuzzleFrame::reset_pieces(bool reset_sort_orders) {
+bool PuzzleFrame::leaving() const {
   if (style_.skip_button) hide_skip();
-  Global* g = Global::of(owner_);
-  if (g && g->inner_open) return false;
+  const Global* g = Global::of(owner_);
+  return !(g && g->inner_open);
+}
+
+bool PuzzleFrame::reset_pieces(bool reset_sort_orders) {
+  if (!leaving()) return false;
   end_visit();
   Tweens& tw = owner_.world().tweens();
   for (int i = 1; i <= data_->total_objects; ++i) {

@@ -149,6 +149,9 @@ class PuzzleFrame {
   // `line` is the solve's log line.
   void solve(const std::string& line = "sucesss");
   void open_fun();
+  // The start of every deactivation: "skip" hidden; false when an inner view covers the
+  // puzzle, which then keeps everything as it is.
+  bool leaving() const;
   // Deactivation of the kinds that start over at each visit: every piece home, still and flat.
   // False when an inner view covers the puzzle, which keeps everything as it is.
   bool reset_pieces(bool reset_sort_orders = true);

@@ -20,13 +20,12 @@ int on_circle(int degrees) {
 
 // "-45,180," into its stops; false when it is not whole numbers each followed by a comma.
 bool read_stops(const std::string& text, std::vector<int>& out) {
+  std::vector<std::string> pieces;
   out.clear();
-  if (text.empty() || text.back() != ',') return false;
-  auto pieces = content::split_commas(text);
-  pieces.pop_back();
-  for (auto& p : pieces) {
+  if (text.empty() || !puzzles::read_entry(text, pieces)) return false;
+  for (const auto& p : pieces) {
     int v = 0;
-    if (!content::parse_number(p, v)) return false;
+    content::parse_number(p, v);  // read_entry has seen it is one
     out.push_back(v);
   }
   return true;

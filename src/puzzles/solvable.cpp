@@ -5,6 +5,7 @@
 
 #include "engine/node.hpp"
 #include "engine/registry.hpp"
+#include "game/content.hpp"
 
 namespace lodge::puzzles {
 
@@ -43,6 +44,45 @@ std::string placed_twice(const Behaviour& puzzle) {
   return type + " is placed " + std::to_string(count) + " times in the scene (first at " +
          first->path() +
          "); the class is one puzzle, whose presses and held piece all its places would share";
+}
+
+bool pieces_in_place(const Behaviour& puzzle, int pieces, std::string& report) {
+  add_problem(report, placed_twice(puzzle));
+  const std::string missing = missing_pieces(puzzle.node(), pieces);
+  add_problem(report, missing);
+  return missing.empty();
+}
+
+std::string answer_problem(const std::vector<int>& goal, int pieces, int slots, bool distinct,
+                           const char* what) {
+  if (static_cast<int>(goal.size()) < pieces)
+    return std::string(what) + " names " + std::to_string(goal.size()) + " slots for " +
+           std::to_string(pieces) + " pieces";
+  std::vector<bool> taken(static_cast<std::size_t>(std::max(slots, 0)) + 1, false);
+  for (int i = 1; i <= pieces; ++i) {
+    const int slot = goal[static_cast<std::size_t>(i - 1)];
+    if (slot < 1 || slot > slots)
+      return std::string(what) + " puts piece b" + std::to_string(i) + " on slot " +
+             std::to_string(slot) + ", and there are only slots 1 to " + std::to_string(slots);
+    if (distinct && taken[static_cast<std::size_t>(slot)])
+      return std::string(what) + " puts two pieces on slot " + std::to_string(slot) +
+             ", so it never holds";
+    taken[static_cast<std::size_t>(slot)] = true;
+  }
+  return {};
+}
+
+bool read_entry(const std::string& text, std::vector<std::string>& out) {
+  out.clear();
+  if (text.empty()) return true;
+  if (text.back() != ',') return false;
+  auto pieces = content::split_commas(text);
+  pieces.pop_back();  // after the last comma
+  int n = 0;
+  for (auto& p : pieces)
+    if (!content::parse_number(p, n)) return false;
+  out = std::move(pieces);
+  return true;
 }
 
 std::vector<std::pair<int, int>> exchange_pairs(const PuzzleData& data, int pieces,
@@ -86,19 +126,7 @@ std::string exchange_problem(const PuzzleData& data, const std::vector<int>& sta
                              const std::vector<int>& goal, bool neighbour_test) {
   const int n = static_cast<int>(start.size());
   if (n < 1 || n > kMaxSlots) return "a puzzle of " + std::to_string(n) + " pieces is not playable";
-  if (static_cast<int>(goal.size()) < n)
-    return "the answer names " + std::to_string(goal.size()) + " slots for " + std::to_string(n) +
-           " pieces";
-  std::vector<bool> taken(static_cast<std::size_t>(n) + 1, false);
-  for (int i = 1; i <= n; ++i) {
-    const int slot = goal[static_cast<std::size_t>(i - 1)];
-    if (slot < 1 || slot > n)
-      return "the answer puts piece b" + std::to_string(i) + " on slot " + std::to_string(slot) +
-             ", and there are only slots 1 to " + std::to_string(n);
-    if (taken[static_cast<std::size_t>(slot)])
-      return "the answer puts two pieces on slot " + std::to_string(slot) + ", so it never holds";
-    taken[static_cast<std::size_t>(slot)] = true;
-  }
+  if (std::string why = answer_problem(goal, n, n, true); !why.empty()) return why;
   std::vector<int> goal_n(goal.begin(), goal.begin() + n);
   if (start == goal_n) return "the start arrangement already solves the puzzle";
 

@@ -27,6 +27,20 @@ std::string missing_pieces(const Node& puzzle, int count);
 // after the first ("" for the first and for a lone one).
 std::string placed_twice(const Behaviour& puzzle);
 
+// The problems every puzzle class shares: the class placed twice, pieces b1 … bN missing.
+// Adds them to `report`; true when every piece is there, so the proof can go on.
+bool pieces_in_place(const Behaviour& puzzle, int pieces, std::string& report);
+
+// An answer (`what`: "the answer", "the win rule") that gives piece i of `pieces` the slot
+// goal[i-1]: each slot within 1 to `slots` and, when `distinct`, no slot given twice. The
+// problem, or "".
+std::string answer_problem(const std::vector<int>& goal, int pieces, int slots, bool distinct,
+                           const char* what = "the answer");
+
+// "4,0,7," into its pieces "4", "0", "7": whole numbers, each followed by a comma. False for
+// any other text; "" gives no pieces.
+bool read_entry(const std::string& text, std::vector<std::string>& out);
+
 // Whether exchanges along the neighbour table (any two slots when the table is not used)
 // lead from the start to the answer. `start[i-1]` and `goal[i-1]` are the slots of piece i.
 // Returns the problem, or "".

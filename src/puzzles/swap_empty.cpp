@@ -49,13 +49,9 @@ int free_cell_count(const PuzzleData& d, const std::vector<int>& kinds,
 
 std::string free_cell_problem(const PuzzleData& d, const std::vector<int>& kinds) {
   const int n = d.total_objects;
-  if (static_cast<int>(d.ans_arr.size()) < n) return "the answer is shorter than the pieces";
-  for (int i = 1; i <= n; ++i) {
-    const int slot = d.ans_arr[static_cast<std::size_t>(i - 1)];
-    if (slot < 1 || slot > n)
-      return "the answer puts piece b" + std::to_string(i) + " on slot " + std::to_string(slot) +
-             ", and there are only slots 1 to " + std::to_string(n);
-  }
+  // The search below finds an answer that gives one slot twice unreachable; only slots off
+  // the board are a problem of their own.
+  if (std::string why = answer_problem(d.ans_arr, n, n, false); !why.empty()) return why;
   // Slot k holds the kind of what stands there: a movable piece by its number, free cells
   // alike (0), anything else fixed (15).
   auto code = [&](int i) -> unsigned {
@@ -130,11 +126,9 @@ void swap_empty<K>::describe(Fields& f) {
 
 template <int K>
 std::string swap_empty<K>::check() const {
-  std::string report = puzzles::placed_twice(*this);
+  std::string report;
   const int n = data().total_objects;
-  std::string missing = puzzles::missing_pieces(node(), n);
-  puzzles::add_problem(report, missing);
-  if (!missing.empty()) return report;
+  if (!puzzles::pieces_in_place(*this, n, report)) return report;
   // The start step makes b1 and b2 movable; a record the scene gives a later piece keeps its
   // kind, and a piece without one is a free cell.
   std::vector<int> kinds;

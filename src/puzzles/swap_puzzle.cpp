@@ -122,11 +122,9 @@ void Swap_Puzzle<K>::describe(Fields& f) {
 
 template <int K>
 std::string Swap_Puzzle<K>::check() const {
-  std::string report = puzzles::placed_twice(*this);
+  std::string report;
   const PuzzleData& d = data();
-  std::string missing = puzzles::missing_pieces(node(), d.total_objects);
-  puzzles::add_problem(report, missing);
-  if (missing.empty()) {
+  if (puzzles::pieces_in_place(*this, d.total_objects, report)) {
     std::vector<int> start(static_cast<std::size_t>(d.total_objects));
     for (int i = 1; i <= d.total_objects; ++i) start[static_cast<std::size_t>(i - 1)] = i;
     puzzles::add_problem(report, puzzles::exchange_problem(d, start, d.ans_arr));
@@ -222,12 +220,11 @@ void Swap_Puzzle_No_crop::describe(Fields& f) {
 }
 
 std::string Swap_Puzzle_No_crop::check() const {
-  std::string report = puzzles::placed_twice(*this);
-  if (!swap_image) puzzles::add_problem(report, "swap_image names no picture");
+  std::string report;
   const PuzzleData& d = data();
-  std::string missing = puzzles::missing_pieces(node(), d.total_objects);
-  puzzles::add_problem(report, missing);
-  if (!missing.empty()) return report;
+  const bool pieces = puzzles::pieces_in_place(*this, d.total_objects, report);
+  if (!swap_image) puzzles::add_problem(report, "swap_image names no picture");
+  if (!pieces) return report;
   for (int i = 1; i <= d.total_objects; ++i) {
     const Node* p = node().child(piece_name(i));
     const Node* bg = p->child("bg");
@@ -283,9 +280,7 @@ void Swap_Puzzle_No_crop::on_enable() {
 }
 
 void Swap_Puzzle_No_crop::on_disable() {
-  frame_.hide_skip();
-  Global* g = Global::of(*this);
-  if (g && g->inner_open) return;
+  if (!frame_.leaving()) return;
   puzzles::FrameShared& s = frame_.shared();
   // The arrangement lasts the run, so an exchange cut off by leaving is finished now: the
   // picture and the slots never disagree.

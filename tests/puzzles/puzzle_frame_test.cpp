@@ -75,6 +75,26 @@ TEST(PuzzleFrame, HeldPieceAndPressesDuringAnExchange) {
   EXPECT_EQ(run.audio.plays("pick"), picks);
 }
 
+// The masked picture: a held or moving piece is drawn above every other through its own window
+// (mask and picture 100 layers up), and goes back to its layer after the exchange.
+TEST(PuzzleFrame, TheMaskedPictureRaisesItsMovingPiecesWindow) {
+  DataFolder data;
+  PuzzleRun run(data);
+  run.open(5);
+  run.wait(0.05f);
+  Node* b6 = run.node("zoom_container/zoom5/puzzle/b6");  // piece 6 starts on slot 1
+  const Vec3 slot1{-1.8f, 1.2f, 0}, slot2{-0.6f, 1.2f, 0};
+  run.tap_at(slot1);
+  EXPECT_EQ(b6->mask()->front_order, 150);
+  EXPECT_EQ(b6->mask()->back_order, 149);
+  EXPECT_EQ(b6->child("bg")->sprite()->sorting_order, 150);
+  run.tap_at(slot2);
+  run.wait(0.35f);
+  EXPECT_EQ(b6->get<Property>()->val, 2);
+  EXPECT_EQ(b6->mask()->front_order, 50);
+  EXPECT_EQ(b6->child("bg")->sprite()->sorting_order, 50);
+}
+
 TEST(PuzzleFrame, AnInnerViewKeepsTheHeldPieceAndItsPulse) {
   DataFolder data;
   PuzzleRun run(data);
