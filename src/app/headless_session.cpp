@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/http.hpp"
+
 namespace lodge {
 
 namespace fs = std::filesystem;
@@ -27,6 +29,7 @@ TempFolder::~TempFolder() {
 HeadlessSession::HeadlessSession(const BehaviourRegistry& registry, const Options& options)
     : log_(options.echo),
       storage_(options.data_dir, options.durable),
+      http_(options.http),
       registry_(&registry),
       seed_(options.seed),
       build_(options.build) {
@@ -35,13 +38,23 @@ HeadlessSession::HeadlessSession(const BehaviourRegistry& registry, const Option
 
 void HeadlessSession::make_world() {
   world_.reset();  // the old run goes wholly before the new one starts
+  kit_.restart();
   world_ = std::make_unique<World>(log_, *registry_, seed_);
   Services services;
   services.storage = &storage_;
   services.audio = &audio_;
   services.opener = &opener_;
+  services.http = http_;
+  if (build_ == BuildKind::phone) services.kit = &kit_;
   services.build = build_;
   world_->set_services(services);
+}
+
+void HeadlessSession::step() {
+  if (quit_requested()) return;
+  if (build_ == BuildKind::phone) kit_.deliver(world_->time());
+  if (http_) http_->deliver();
+  world_->step(World::kFrameSeconds);
 }
 
 SceneLoadResult HeadlessSession::load(const fs::path& scene) {

@@ -13,6 +13,7 @@
 #include "platform/headless/memory_log.hpp"
 #include "platform/headless/recording_audio.hpp"
 #include "platform/headless/recording_opener.hpp"
+#include "platform/headless/standin_kit.hpp"
 
 namespace lodge {
 
@@ -42,6 +43,8 @@ class HeadlessSession {
     std::ostream* echo = nullptr;        // where log lines are echoed as they come, if anywhere
     BuildKind build = BuildKind::other;  // which build the game believes it runs as
     bool durable = true;  // saves reach the disk before they count (not for a throwaway folder)
+    // Downloads, if the caller has them to give; the headless backends make none of their own.
+    Http* http = nullptr;
   };
 
   HeadlessSession(const BehaviourRegistry& registry, const Options& options);
@@ -49,6 +52,10 @@ class HeadlessSession {
   HeadlessSession& operator=(const HeadlessSession&) = delete;
 
   World& world() { return *world_; }
+  // One frame of 1/60 s: first what the kit and the downloads have brought back since the last
+  // frame, then the world's step. Once the game has asked to quit, no frame runs any more.
+  void step();
+  bool quit_requested() const { return kit_.quit_requested(); }
   // Loads a scene into the world and remembers it for restarts.
   SceneLoadResult load(const std::filesystem::path& scene);
   // Ends this run and starts the game again on the same data folder, as a player quitting
@@ -59,6 +66,8 @@ class HeadlessSession {
   RecordingAudio& audio() { return audio_; }
   FolderStorage& storage() { return storage_; }
   RecordingOpener& opener() { return opener_; }
+  // The phone kit's stand-in; the game sees it on the phone build only.
+  StandInKit& kit() { return kit_; }
 
  private:
   // Declared before the world, which uses them until it goes.
@@ -66,6 +75,8 @@ class HeadlessSession {
   RecordingAudio audio_;
   FolderStorage storage_;
   RecordingOpener opener_;
+  StandInKit kit_;
+  Http* http_;
   const BehaviourRegistry* registry_;
   std::uint32_t seed_;
   BuildKind build_;

@@ -3,6 +3,7 @@
 #include "app/button_commands.hpp"
 #include "app/game_commands.hpp"
 #include "app/item_commands.hpp"
+#include "app/kit_commands.hpp"
 #include "app/puzzle_commands.hpp"
 #include "app/screenshot_commands.hpp"
 #include "app/standard_commands.hpp"
@@ -16,6 +17,7 @@ void register_script_commands(ScriptCommands& commands) {
   register_screenshot_commands(commands);
   register_button_commands(commands);
   register_puzzle_commands(commands);
+  register_kit_commands(commands);
   // Later families (screenshots, dialogs) add their registration function here.
 }
 

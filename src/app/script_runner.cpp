@@ -8,7 +8,7 @@ ScriptContext::ScriptContext(HeadlessSession& session, std::ostream& report, Scr
     : session_(&session), report_(&report), outcome_(&outcome) {}
 
 void ScriptContext::frames(std::uint64_t n) {
-  for (std::uint64_t i = 0; i < n; ++i) session_->world().step(World::kFrameSeconds);
+  for (std::uint64_t i = 0; i < n; ++i) session_->step();
   outcome_->frames += n;
 }
 

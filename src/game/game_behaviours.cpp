@@ -1,5 +1,6 @@
 #include "game/game_behaviours.hpp"
 
+#include "ads/banner_script.hpp"
 #include "ads/emp_script.hpp"
 #include "engine/builtins.hpp"
 #include "game/custom_script.hpp"
@@ -35,6 +36,7 @@ void register_game_behaviours(BehaviourRegistry& r) {
   r.add<Global>();
   r.add<Custom_Script>();
   r.add<EMP_Script>();
+  r.add<Banner_Script>();
   r.add<AudioManager>();
   r.add<Title>();
   r.add<Menu_Script>();

@@ -10,9 +10,11 @@
 // Conventions for every behaviour: CONTRIBUTING.md.
 //
 // The definitions are spread by subsystem: startup.cpp (life cycle, frame control, scrolling,
-// effects, sound), save_file.cpp, removal_rules.cpp, and ads/web_routing.cpp.
+// effects, sound), save_file.cpp, removal_rules.cpp, ads/web_routing.cpp, ads/ad_hint.cpp and
+// ads/rewarded.cpp.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -162,6 +164,14 @@ class Global : public Behaviour {
   void skip_ad_alert_show();
   void ad_alert_hide();
 
+  // --- the phone's rewarded advert (ads/rewarded.cpp) ---
+  void subscribe_rewarded_handlers();
+  void unsubscribe_rewarded_handlers();
+  void RewardedAdCompletedHandler();
+  void RewardedAdSkippedHandler();
+  // The walkthrough video: the https address of `youtube`.
+  void open_walkthrough_video();
+
   // The last step of both end sequences: the room, the strip and the banner go, and the
   // build's completion screen shows with the input gate open.
   void show_completion_screen();
@@ -182,6 +192,7 @@ class Global : public Behaviour {
  private:
   // Requests that earned their removal within the 1 s window, oldest first.
   std::vector<int> pending_removals_;
+  std::uint64_t rewarded_subscription_ = 0;
   rooms::HotspotHint hint_;
   void remove_from_inventory(int v);
   // Reads the save file into the live state; a file that does not hold a save is logged and

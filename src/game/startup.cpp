@@ -88,10 +88,12 @@ void Global::awake() {
 }
 
 void Global::on_enable() {
-  // The rewarded-advert handlers belong to the phone build's kit, which this host lacks.
+  subscribe_rewarded_handlers();
 }
 
-void Global::on_disable() {}
+void Global::on_disable() {
+  unsubscribe_rewarded_handlers();
+}
 
 void Global::start() {
   Node* box = root_find("Box");

@@ -29,6 +29,9 @@ class Http {
   virtual Request get(const std::string& url, Done done) = 0;
   // The request's callback will not run; a download under way is dropped when it ends.
   virtual void cancel(Request request) = 0;
+  // Runs the callbacks of the requests that have finished; the frame loop calls it between
+  // frames. Returns how many ran.
+  virtual std::size_t deliver() = 0;
   // A picture made from downloaded PNG or JPEG bytes, drawable like any scene picture for as
   // long as someone holds it; null when the bytes are not such a picture.
   virtual std::shared_ptr<const Picture> decode_picture(std::span<const std::uint8_t> bytes,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace lodge {
 
 // Which build is running. Only the steps common to all builds run on `other`.
@@ -11,6 +13,7 @@ class Audio;
 class UrlOpener;
 class Http;
 class Screenshots;
+class MobileKit;
 
 // The outside world as the game sees it. A backend fills what it offers; a missing service is
 // null and the game goes on without it.
@@ -21,7 +24,10 @@ struct Services {
   UrlOpener* opener = nullptr;
   Http* http = nullptr;
   Screenshots* screenshots = nullptr;
+  MobileKit* kit = nullptr;  // the phone build's advert and dialog kit
   BuildKind build = BuildKind::other;
+  // The app's identifier in the phone's store, which its store page is named by.
+  std::string package_id = "games.hollowlodge.lodge";
 };
 
 }  // namespace lodge

@@ -18,6 +18,7 @@
 #include "platform/headless/memory_log.hpp"
 #include "platform/headless/recording_audio.hpp"
 #include "platform/headless/recording_opener.hpp"
+#include "platform/headless/standin_kit.hpp"
 
 namespace lodge::testing {
 
@@ -71,14 +72,20 @@ class GameRun {
     services.storage = &storage;
     services.audio = &audio;
     services.opener = &opener;
+    if (build == BuildKind::phone) services.kit = &kit;
     services.build = build;
     world->set_services(services);
     auto r = load_scene(*world, std::filesystem::path(LODGE_SCENES_DIR) / scene);
     for (auto& p : r.problems) ADD_FAILURE() << p.text();
-    world->step();  // the first frame runs every start step
+    step();  // the first frame runs every start step
   }
 
   Global& global() { return *world->root().get<Global>(); }
+  // One frame, after what the phone kit brought back since the last one.
+  void step() {
+    kit.deliver(world->time());
+    world->step();
+  }
   Node* node(std::string_view path) { return world->root().find(path); }
   bool active(std::string_view path) {
     Node* n = node(path);
@@ -86,7 +93,7 @@ class GameRun {
   }
 
   void frames(int n) {
-    for (int i = 0; i < n; ++i) world->step();
+    for (int i = 0; i < n; ++i) step();
   }
   void wait(float seconds) { frames(static_cast<int>(seconds * 60.0f + 0.999f)); }
 
@@ -103,11 +110,11 @@ class GameRun {
   }
   void press(std::string_view path) {
     world->pointer_down(screen_of(path));
-    world->step();
+    step();
   }
   void release(std::string_view path) {
     world->pointer_up(screen_of(path));
-    world->step();
+    step();
   }
   void tap(std::string_view path) {
     press(path);
@@ -126,14 +133,14 @@ class GameRun {
   void drag(Vec3 from, Vec3 to, int steps = 10) {
     Camera& cam = world->camera();
     world->pointer_down(cam.world_to_screen(from));
-    world->step();
+    step();
     for (int i = 1; i <= steps; ++i) {
       world->pointer_move(
           cam.world_to_screen(lerp(from, to, static_cast<float>(i) / static_cast<float>(steps))));
-      world->step();
+      step();
     }
     world->pointer_up(cam.world_to_screen(to));
-    world->step();
+    step();
   }
   void drag(const Node& from, const Node& to, int steps = 10) {
     drag(world_of(from), world_of(to), steps);
@@ -159,6 +166,7 @@ class GameRun {
   CountingStorage storage;
   RecordingAudio audio;
   RecordingOpener opener;
+  StandInKit kit;
   BehaviourRegistry registry;
   std::unique_ptr<World> world;
 };

@@ -315,12 +315,11 @@ struct WalkthroughCase {
 
 TEST(Buttons, TheWalkthroughDependsOnTheBuildAndTheHostingSite) {
   const char* ad = "play_web_ad: no hosting page on this host";
-  const char* offer = "EMP_Script: no mobile services kit on this host; no walkthrough offer";
   for (WalkthroughCase c :
        {WalkthroughCase{BuildKind::web, "hollowlodge.games", "mvt_www", true},
         WalkthroughCase{BuildKind::web, "www.hollowlodge.games", "mvt_www", true},
         WalkthroughCase{BuildKind::web, "games.example", "w_ad_calling", true},
-        WalkthroughCase{BuildKind::phone, "hollowlodge.games", offer, false},
+        WalkthroughCase{BuildKind::phone, "hollowlodge.games", nullptr, false},
         WalkthroughCase{BuildKind::other, "hollowlodge.games", nullptr, false}}) {
     SCOPED_TRACE(c.site);
     DataFolder data;
@@ -333,6 +332,9 @@ TEST(Buttons, TheWalkthroughDependsOnTheBuildAndTheHostingSite) {
       EXPECT_EQ(run.count(c.logged), 1u);
     }
     EXPECT_EQ(run.count(ad) - ads, c.build == BuildKind::web ? 1u : 0u);
+    // The phone's offer is a dialog of the kit (with no advert ready, the direct-link one).
+    run.step();
+    EXPECT_EQ(run.kit.count("dialog"), c.build == BuildKind::phone ? 1 : 0);
     if (!c.logged) {
       EXPECT_EQ(run.log.lines().size(), lines + 1);  // only "click_funTrue"
     }
@@ -345,13 +347,16 @@ TEST(Buttons, TheWalkthroughDependsOnTheBuildAndTheHostingSite) {
 }
 
 TEST(Buttons, ShareClicksAndAsksTheAdvertLayerOnThePhoneOnly) {
-  const char* shared = "EMP_Script: no mobile services kit on this host; nothing shared";
   for (BuildKind build : {BuildKind::phone, BuildKind::web, BuildKind::other}) {
     DataFolder data;
     Buttons run(data, build);
     run.tap("inventory/share");
     EXPECT_EQ(run.audio.plays("click"), 1u);
-    EXPECT_EQ(run.count(shared), build == BuildKind::phone ? 1u : 0u);
+    ASSERT_EQ(run.kit.count("share"), build == BuildKind::phone ? 1 : 0);
+    if (build == BuildKind::phone) {
+      EXPECT_EQ(run.kit.last_share(),
+                "https://play.google.com/store/apps/details?id=games.hollowlodge.lodge");
+    }
   }
 }
 

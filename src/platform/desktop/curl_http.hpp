@@ -35,7 +35,7 @@ class CurlHttp : public Http {
                                                 float pixels_per_unit) override;
 
   // Runs the callbacks of the requests that have finished; returns how many ran.
-  std::size_t deliver();
+  std::size_t deliver() override;
   // Blocks until a finished request waits for `deliver`, or `limit` passes. For scripts and
   // tests, which have no frame loop to keep turning.
   bool wait_for_result(std::chrono::milliseconds limit);
