@@ -107,7 +107,7 @@ void register_kit_commands(ScriptCommands& c) {
     };
   });
 
-  c.add("expect kit dialog", "expect kit dialog \"TITLE\"|none", [](ScriptArgs& a) -> ScriptStep {
+  c.add("expect dialog", "expect dialog \"TITLE\"|none", [](ScriptArgs& a) -> ScriptStep {
     auto title = a.text("the dialog's title, or none");
     if (!title) return {};
     return [title = *title](ScriptContext& ctx) {
@@ -122,7 +122,7 @@ void register_kit_commands(ScriptCommands& c) {
     };
   });
 
-  c.add("expect kit toast", "expect kit toast \"TEXT\"", [](ScriptArgs& a) -> ScriptStep {
+  c.add("expect toast", "expect toast \"TEXT\"", [](ScriptArgs& a) -> ScriptStep {
     auto text = a.text("the toast's text");
     if (!text) return {};
     return [text = *text](ScriptContext& ctx) {
@@ -134,7 +134,7 @@ void register_kit_commands(ScriptCommands& c) {
     };
   });
 
-  c.add("expect kit share", "expect kit share \"TEXT\"", [](ScriptArgs& a) -> ScriptStep {
+  c.add("expect shared", "expect shared \"TEXT\"", [](ScriptArgs& a) -> ScriptStep {
     auto text = a.text("what was shared");
     if (!text) return {};
     return [text = *text](ScriptContext& ctx) {
@@ -149,7 +149,7 @@ void register_kit_commands(ScriptCommands& c) {
 
   std::string counted;
   for (const char* w : kCounted) counted += (counted.empty() ? "" : "|") + std::string(w);
-  c.add("expect kit count", "expect kit count " + counted + " N",
+  c.add("expect kit", "expect kit " + counted + " N",
         [](ScriptArgs& a) -> ScriptStep {
           auto what = a.text("what was counted");
           auto n = a.count("how many", 0, 1'000'000);
