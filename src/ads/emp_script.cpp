@@ -1,23 +1,12 @@
 #include "ads/emp_script.hpp"
 
+#include "engine/node.hpp"
 #include "engine/world.hpp"
 #include "game/global.hpp"
 #include "platform/mobile_kit.hpp"
 #include "platform/url_opener.hpp"
 
 namespace lodge {
-
-namespace {
-// A dialog may close after its behaviour's node has gone (a scene torn down under it): the
-// handler then finds nothing and does nothing.
-template <class Fn>
-std::function<void(int)> while_alive(EMP_Script& self, Fn fn) {
-  return [node = NodeRef(&self.node()), fn](int button) {
-    Node* n = node.get();
-    if (EMP_Script* e = n ? BehaviourRef<EMP_Script>::find_on(*n) : nullptr) fn(*e, button);
-  };
-}
-}  // namespace
 
 void EMP_Script::describe(Fields& f) {
   f.add("Ita_Ad_Timer", Ita_Ad_Timer).add("store_url", store_url);

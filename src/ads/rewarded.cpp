@@ -1,5 +1,6 @@
 // The controller's side of the walkthrough offer: it hears how a rewarded advert ended and
 // opens the walkthrough video when it was watched to the end.
+#include "engine/node.hpp"
 #include "engine/world.hpp"
 #include "game/global.hpp"
 #include "platform/mobile_kit.hpp"
@@ -7,23 +8,13 @@
 
 namespace lodge {
 
-namespace {
-// The controller may be gone by the time the kit reports (a scene torn down under it).
-template <class Fn>
-MobileKit::RewardedEvent while_alive(Global& g, Fn fn) {
-  return [node = NodeRef(&g.node()), fn](const std::string&, const std::string&) {
-    Node* n = node.get();
-    if (Global* live = n ? n->get<Global>() : nullptr) fn(*live);
-  };
-}
-}  // namespace
-
 void Global::subscribe_rewarded_handlers() {
   MobileKit* kit = world().services().kit;
   if (build() != BuildKind::phone || !kit || rewarded_subscription_) return;
-  rewarded_subscription_ =
-      kit->subscribe_rewarded(while_alive(*this, [](Global& g) { g.RewardedAdCompletedHandler(); }),
-                              while_alive(*this, [](Global& g) { g.RewardedAdSkippedHandler(); }));
+  // The handlers ignore the advert network and the placement the kit names.
+  rewarded_subscription_ = kit->subscribe_rewarded(
+      while_alive(*this, [](Global& g, auto&&...) { g.RewardedAdCompletedHandler(); }),
+      while_alive(*this, [](Global& g, auto&&...) { g.RewardedAdSkippedHandler(); }));
 }
 
 void Global::unsubscribe_rewarded_handlers() {

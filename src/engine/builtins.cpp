@@ -45,8 +45,17 @@ void Switch_Active::toggle_fun() {
       if (n) n->set_active(!n->active_self());
 }
 
+void Button::on_pointer_up() {
+  BoxCollider* c = node().collider();
+  if (!c || !c->world_rect().contains(world().pointer_world().xy())) return;
+  // A listener may add another; that one hears the next tap.
+  std::vector<std::function<void()>> now = listeners_;
+  for (auto& fn : now) fn();
+}
+
 void register_builtin_behaviours(BehaviourRegistry& registry) {
   registry.add<Call_On_Release>();
+  registry.add<Button>();
   registry.add<Switch_Active>();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,20 @@ class Call_On_Release : public Behaviour {
   }
   void on_pointer_up() override;
   std::string check() const override;
+};
+
+// A control whose taps reach listeners the game adds while it runs (a downloaded game's icon).
+// A release away from the control cancels the tap. Listeners are not scene settings: a copy
+// of the node starts without them.
+class Button : public Behaviour {
+ public:
+  static constexpr const char* type_name = "Button";
+  void add_listener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
+  std::size_t listeners() const { return listeners_.size(); }
+  void on_pointer_up() override;
+
+ private:
+  std::vector<std::function<void()>> listeners_;
 };
 
 // Shows and hides nodes when one of its operations is called (by a binding or a delayed call):

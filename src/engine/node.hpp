@@ -165,4 +165,14 @@ T* BehaviourRef<T>::get() const {
   return n ? n->get<T>() : nullptr;
 }
 
+// Wraps `fn(b, args...)` for a callback that may come after `b`'s node is gone (a download or a
+// dialog outliving the scene): it then does nothing.
+template <class B, class Fn>
+auto while_alive(B& b, Fn fn) {
+  return [node = NodeRef(&b.node()), fn](auto&&... args) {
+    Node* n = node.get();
+    if (B* live = n ? n->get<B>() : nullptr) fn(*live, std::forward<decltype(args)>(args)...);
+  };
+}
+
 }  // namespace lodge

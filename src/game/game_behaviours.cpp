@@ -25,8 +25,11 @@
 #include "rooms/container_zoom.hpp"
 #include "rooms/door_script.hpp"
 #include "rooms/zoom_touch.hpp"
+#include "screens/android_complete.hpp"
 #include "screens/audio_manager.hpp"
+#include "screens/game_complete.hpp"
 #include "screens/menu_script.hpp"
+#include "screens/my_screenshot.hpp"
 #include "screens/title.hpp"
 
 namespace lodge {
@@ -40,6 +43,10 @@ void register_game_behaviours(BehaviourRegistry& r) {
   r.add<AudioManager>();
   r.add<Title>();
   r.add<Menu_Script>();
+  r.add<GameComplete>();
+  r.add<AndroidComplete>();
+  r.add<MyScreenShot>();
+  r.add<SimpleRectangle>();
   r.add<Bg_Enter>();
   r.add<Bgmove>();
   r.add<Click_fun>();

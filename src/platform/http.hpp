@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/assets.hpp"
@@ -25,17 +27,30 @@ class Http {
   using Done = std::function<void(const Response&)>;
 
   virtual ~Http() = default;
-  // Starts a GET of an http or https address. `done` runs exactly once, unless cancelled.
-  virtual Request get(const std::string& url, Done done) = 0;
+  // Starts a GET of an http or https address. `done` runs exactly once, unless cancelled. An
+  // answer longer than `max_bytes` is cut off and fails.
+  virtual Request get(const std::string& url, Done done, std::size_t max_bytes) = 0;
+  Request get(const std::string& url, Done done) { return get(url, std::move(done), kAnyBytes); }
+  static constexpr std::size_t kAnyBytes = 16u << 20;
   // The request's callback will not run; a download under way is dropped when it ends.
   virtual void cancel(Request request) = 0;
   // Runs the callbacks of the requests that have finished; the frame loop calls it between
   // frames. Returns how many ran.
   virtual std::size_t deliver() = 0;
   // A picture made from downloaded PNG or JPEG bytes, drawable like any scene picture for as
-  // long as someone holds it; null when the bytes are not such a picture.
+  // long as someone holds it; null when the bytes are not such a picture, or when it is wider
+  // or higher than `max_side` pixels (known from its header, before any decoding).
   virtual std::shared_ptr<const Picture> decode_picture(std::span<const std::uint8_t> bytes,
-                                                        Vec2 pivot, float pixels_per_unit) = 0;
+                                                        Vec2 pivot, float pixels_per_unit,
+                                                        int max_side) = 0;
+  // The width and height in pixels that PNG or JPEG bytes declare, read from the header alone;
+  // nothing when they are neither.
+  virtual std::optional<std::pair<int, int>> picture_size(
+      std::span<const std::uint8_t> bytes) const = 0;
+  std::shared_ptr<const Picture> decode_picture(std::span<const std::uint8_t> bytes, Vec2 pivot,
+                                                float pixels_per_unit) {
+    return decode_picture(bytes, pivot, pixels_per_unit, 8192);
+  }
 };
 
 }  // namespace lodge

@@ -12,7 +12,8 @@ namespace lodge {
 // drawn; every request made before then is answered by that one capture.
 class Screenshots {
  public:
-  // The picture is drawable like any scene picture while someone holds it.
+  // The picture is drawable like any scene picture while someone holds it; its pivot is its
+  // centre and it has 100 pixels per unit. Null when nothing could be captured.
   using Done = std::function<void(std::shared_ptr<const Picture>)>;
   virtual ~Screenshots() = default;
   virtual void capture(Done done) = 0;

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/url_opener.hpp"
@@ -49,7 +50,7 @@ CurlHttp::~CurlHttp() {
   curl_global_cleanup();
 }
 
-Http::Request CurlHttp::get(const std::string& url, Done done) {
+Http::Request CurlHttp::get(const std::string& url, Done done, std::size_t max_bytes) {
   Request id = next_++;
   callbacks_.emplace(id, std::move(done));
   std::lock_guard lock(mutex_);
@@ -61,7 +62,7 @@ Http::Request CurlHttp::get(const std::string& url, Done done) {
     ready_.notify_all();
     return id;
   }
-  inbox_.push_back({id, url});
+  inbox_.push_back({id, url, std::min(max_bytes, options_.max_bytes)});
   curl_multi_wakeup(static_cast<CURLM*>(multi_));
   return id;
 }
@@ -71,10 +72,16 @@ void CurlHttp::cancel(Request request) {
 }
 
 std::shared_ptr<const Picture> CurlHttp::decode_picture(std::span<const std::uint8_t> bytes,
-                                                        Vec2 pivot, float pixels_per_unit) {
-  auto img = decode_image(bytes);
+                                                        Vec2 pivot, float pixels_per_unit,
+                                                        int max_side) {
+  auto img = decode_image(bytes, max_side);
   if (!img) return nullptr;
   return pictures_->add(std::move(*img), pivot, pixels_per_unit, "download");
+}
+
+std::optional<std::pair<int, int>> CurlHttp::picture_size(
+    std::span<const std::uint8_t> bytes) const {
+  return image_size(bytes);
 }
 
 std::size_t CurlHttp::deliver() {
@@ -114,7 +121,7 @@ void CurlHttp::work() {
       CURL* e = curl_easy_init();
       auto t = std::make_unique<Transfer>();
       t->id = j.id;
-      t->max_bytes = options_.max_bytes;
+      t->max_bytes = j.max_bytes;
       curl_easy_setopt(e, CURLOPT_URL, j.url.c_str());
       curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
       curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -151,7 +158,7 @@ void CurlHttp::work() {
         r.response.status = static_cast<int>(status);
         r.response.body = std::move(it->second->body);
       } else if (it->second->too_big) {
-        r.response.error = "answer larger than " + std::to_string(options_.max_bytes) + " bytes";
+        r.response.error = "answer larger than " + std::to_string(it->second->max_bytes) + " bytes";
       } else {
         r.response.error =
             it->second->error[0] ? it->second->error : curl_easy_strerror(m->data.result);

@@ -29,10 +29,14 @@ class CurlHttp : public Http {
   CurlHttp(const CurlHttp&) = delete;
   CurlHttp& operator=(const CurlHttp&) = delete;
 
-  Request get(const std::string& url, Done done) override;
+  using Http::decode_picture;
+  using Http::get;
+  Request get(const std::string& url, Done done, std::size_t max_bytes) override;
   void cancel(Request request) override;
   std::shared_ptr<const Picture> decode_picture(std::span<const std::uint8_t> bytes, Vec2 pivot,
-                                                float pixels_per_unit) override;
+                                                float pixels_per_unit, int max_side) override;
+  std::optional<std::pair<int, int>> picture_size(
+      std::span<const std::uint8_t> bytes) const override;
 
   // Runs the callbacks of the requests that have finished; returns how many ran.
   std::size_t deliver() override;
@@ -46,6 +50,7 @@ class CurlHttp : public Http {
   struct Job {
     Request id;
     std::string url;
+    std::size_t max_bytes;
   };
   struct Result {
     Request id;

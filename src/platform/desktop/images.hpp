@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/assets.hpp"
@@ -26,8 +27,11 @@ struct Image {
 // decoder claim gigabytes.
 constexpr int kMaxImageSide = 8192;
 
-// PNG or JPEG bytes; nothing when they are neither, or too large.
-std::optional<Image> decode_image(std::span<const std::uint8_t> bytes);
+// PNG or JPEG bytes; nothing when they are neither, or larger than `max_side` on a side.
+std::optional<Image> decode_image(std::span<const std::uint8_t> bytes,
+                                  int max_side = kMaxImageSide);
+// The size PNG or JPEG bytes declare in their header, without decoding them.
+std::optional<std::pair<int, int>> image_size(std::span<const std::uint8_t> bytes);
 std::optional<Image> load_image_file(const std::filesystem::path& file);
 bool write_png(const Image& image, const std::filesystem::path& file);
 
