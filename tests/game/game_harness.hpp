@@ -64,7 +64,8 @@ class CountingStorage : public Storage {
 class GameRun {
  public:
   explicit GameRun(const std::filesystem::path& data, const std::string& scene = "rooms",
-                   std::uint32_t seed = 1, BuildKind build = BuildKind::other)
+                   std::uint32_t seed = 1, BuildKind build = BuildKind::other,
+                   Screenshots* screenshots = nullptr)
       : storage(data) {
     register_game_behaviours(registry);
     world = std::make_unique<World>(log, registry, seed);
@@ -72,6 +73,7 @@ class GameRun {
     services.storage = &storage;
     services.audio = &audio;
     services.opener = &opener;
+    services.screenshots = screenshots;
     if (build == BuildKind::phone) services.kit = &kit;
     services.build = build;
     world->set_services(services);
