@@ -43,6 +43,12 @@ DesktopSession::DesktopSession(const BehaviourRegistry& registry, const Options&
       options_(options) {
   audio_ = std::make_unique<MixerAudio>(*log_);
   http_ = std::make_unique<CurlHttp>(pictures_);
+  if (options.build == BuildKind::phone) {
+    // The panels wait for the player; nothing closes by itself.
+    StandInKit::Options ko;
+    ko.self_closing = false;
+    kit_ = std::make_unique<StandInKit>(ko);
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     error_ = std::string("cannot start SDL video: ") + SDL_GetError();
   else
@@ -52,6 +58,7 @@ DesktopSession::DesktopSession(const BehaviourRegistry& registry, const Options&
 
 DesktopSession::~DesktopSession() {
   world_.reset();
+  overlay_.reset();
   renderer_.reset();
   if (sdl_renderer_) SDL_DestroyRenderer(sdl_renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -70,6 +77,7 @@ SceneLoadResult DesktopSession::load(const fs::path& scene) {
   s.opener = &opener_;
   s.http = http_.get();
   s.screenshots = &capture_;
+  s.kit = kit_.get();
   s.build = options_.build;
   world_->set_services(s);
   SceneLoadResult r = load_scene(*world_, scene);
@@ -141,6 +149,7 @@ bool DesktopSession::open_window() {
     return false;
   }
   renderer_ = std::make_unique<Renderer>(sdl_renderer_, &pictures_, log_);
+  if (kit_) overlay_ = std::make_unique<KitOverlay>(sdl_renderer_, *kit_, *log_);
   SDL_RendererInfo info;
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
@@ -183,8 +192,10 @@ bool DesktopSession::handle(const SDL_Event& e) {
       break;
     case SDL_KEYDOWN:
       if (e.key.repeat) break;
-      if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
-        w.press_back();
+      if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
+        // An open dialog takes the back key, as a phone's does.
+        if (!overlay_ || !overlay_->back()) w.press_back();
+      }
       else if (e.key.keysym.sym == SDLK_F11 ||
                ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
                 (e.key.keysym.mod & KMOD_ALT)))
@@ -196,14 +207,13 @@ bool DesktopSession::handle(const SDL_Event& e) {
     // one pointer.
     case SDL_MOUSEMOTION:
       if (e.motion.which != SDL_TOUCH_MOUSEID)
-        w.pointer_move(
-            to_reference(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+        pointer(to_reference(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), Pointer::move);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
         Vec2 p = to_reference(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-        e.type == SDL_MOUSEBUTTONDOWN ? w.pointer_down(p) : w.pointer_up(p);
+        pointer(p, e.type == SDL_MOUSEBUTTONDOWN ? Pointer::down : Pointer::up);
       }
       break;
     case SDL_FINGERDOWN:
@@ -214,9 +224,9 @@ bool DesktopSession::handle(const SDL_Event& e) {
       int ww = 1, wh = 1;
       SDL_GetWindowSize(window_, &ww, &wh);
       Vec2 p = to_reference(e.tfinger.x * ww, e.tfinger.y * wh);
-      if (e.type == SDL_FINGERDOWN) w.pointer_down(p);
-      if (e.type == SDL_FINGERMOTION) w.pointer_move(p);
-      if (e.type == SDL_FINGERUP) w.pointer_up(p), finger_ = -1;
+      if (e.type == SDL_FINGERDOWN) pointer(p, Pointer::down);
+      if (e.type == SDL_FINGERMOTION) pointer(p, Pointer::move);
+      if (e.type == SDL_FINGERUP) pointer(p, Pointer::up), finger_ = -1;
       break;
     }
     default:
@@ -225,10 +235,28 @@ bool DesktopSession::handle(const SDL_Event& e) {
   return !quit_;
 }
 
+void DesktopSession::pointer(Vec2 p, Pointer kind) {
+  World& w = *world_;
+  if (overlay_ && kind != Pointer::move && overlay_->pointer(p, kind == Pointer::down)) {
+    // A press the game saw begin before a panel opened still ends for it, or its control
+    // would stay held.
+    if (kind == Pointer::up && w.pointer_held()) w.pointer_up(p);
+    return;
+  }
+  if (overlay_ && overlay_->modal()) return;  // the panel covers the game
+  if (kind == Pointer::move) w.pointer_move(p);
+  if (kind == Pointer::down) w.pointer_down(p);
+  if (kind == Pointer::up) w.pointer_up(p);
+}
+
 bool DesktopSession::frame(float dt, Image* readback) {
   if (!renderer_) return false;
   SDL_Event e;
   while (SDL_PollEvent(&e)) handle(e);
+  if (kit_) {
+    kit_->deliver(world_->time());
+    if (kit_->quit_requested()) quit_ = true;
+  }
   http_->deliver();
   world_->step(dt);
   // The game's own pointer picture replaces the system's while it is set.
@@ -238,6 +266,7 @@ bool DesktopSession::frame(float dt, Image* readback) {
     cursor_shown_ = want_system;
   }
   renderer_->draw(*world_, {});
+  if (overlay_) overlay_->draw(letterbox(), world_->time());
   capture_.take(sdl_renderer_);
   // Read before presenting: afterwards the back buffer's content is undefined.
   if (readback)

@@ -16,6 +16,7 @@
 #include "platform/desktop/curl_http.hpp"
 #include "platform/desktop/frame_capture.hpp"
 #include "platform/desktop/images.hpp"
+#include "platform/desktop/kit_overlay.hpp"
 #include "platform/desktop/mixer_audio.hpp"
 #include "platform/desktop/renderer.hpp"
 #include "platform/desktop/system_opener.hpp"
@@ -83,12 +84,18 @@ class DesktopSession {
   CurlHttp& http() { return *http_; }
   FrameCapture& capture() { return capture_; }
   Storage& storage() { return storage_; }
+  // The phone kit's stand-in and its panels, on the phone build only.
+  StandInKit* kit() { return kit_.get(); }
+  KitOverlay* kit_overlay() { return overlay_.get(); }
   bool fullscreen() const;
 
  private:
   bool open_window();
   Vec2 to_reference(float window_x, float window_y) const;
   void toggle_fullscreen();
+  enum class Pointer { move, down, up };
+  // A pointer event at a reference point: the kit's panels first, the game otherwise.
+  void pointer(Vec2 p, Pointer kind);
 
   std::unique_ptr<StreamLog> console_;
   Log* log_;
@@ -100,6 +107,8 @@ class DesktopSession {
   std::unique_ptr<CurlHttp> http_;
   SystemOpener opener_;
   FrameCapture capture_;
+  std::unique_ptr<StandInKit> kit_;
+  std::unique_ptr<KitOverlay> overlay_;
   const BehaviourRegistry* registry_;
   Options options_;
   std::string error_;

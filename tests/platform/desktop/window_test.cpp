@@ -6,7 +6,10 @@
 
 #include <cstdlib>
 
+#include "ads/emp_script.hpp"
+#include "app/behaviours.hpp"
 #include "app/headless_session.hpp"
+#include "game/global.hpp"
 #include "desktop_test_support.hpp"
 #include "platform/desktop/desktop_session.hpp"
 
@@ -206,6 +209,113 @@ TEST_F(WindowTest, KeysTouchAndClosingGoThroughTheFrameLoop) {
   quit.type = SDL_QUIT;
   push(quit);
   EXPECT_EQ(session->run(1000), 0u) << "the loop ends at the first frame after the close";
+}
+
+// The phone kit's panels in the window: drawn over the game, answered with the pointer and
+// the back key, and keeping the pointer from the game while they are open.
+struct PhoneWindowTest : WindowTest {
+  void SetUp() override {
+    REQUIRE_DISPLAY();
+    register_behaviours(registry);
+    DesktopSession::Options o;
+    o.data_dir = data.path();
+    o.log = &log;
+    o.build = BuildKind::phone;
+    o.title = "Hollow Lodge phone panels test";
+    session = std::make_unique<DesktopSession>(registry, o);
+    auto loaded = session->load(scene_path("ads"));
+    for (auto& p : loaded.problems) FAIL() << p.text();
+    ASSERT_TRUE(session->has_window());
+    ASSERT_NE(session->kit(), nullptr);
+    keep_loaded_libraries();
+    for (int i = 0; i < 3; ++i) session->frame(World::kFrameSeconds);
+  }
+  StandInKit& kit() { return *session->kit(); }
+  EMP_Script& emp() { return *session->world().root().get<Global>()->EMP_Script.get(); }
+  // A click at a reference point, through the window's own event queue.
+  void click(float rx, float ry) {
+    Vec2 out = session->letterbox().to_output({rx, ry});
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+      SDL_Event e{};
+      e.type = type;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = static_cast<int>(out.x), e.button.y = static_cast<int>(out.y);
+      e.button.windowID = SDL_GetWindowID(session->window());
+      SDL_PushEvent(&e);
+      session->frame(World::kFrameSeconds);
+    }
+  }
+  void key(SDL_Keycode k) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = k;
+    SDL_PushEvent(&e);
+    session->frame(World::kFrameSeconds);
+    session->frame(World::kFrameSeconds);
+  }
+  // The frame as shown, at a reference point; kept for a person to look at when
+  // LODGE_SHOTS_DIR names a folder.
+  Rgba shown_at(float rx, float ry, const char* name) {
+    Image frame;
+    EXPECT_TRUE(session->frame(World::kFrameSeconds, &frame));
+    if (const char* dir = std::getenv("LODGE_SHOTS_DIR")) {
+      EXPECT_TRUE(write_png(frame, std::string(dir) + "/" + name + ".png"));
+    }
+    Vec2 out = session->letterbox().to_output({rx, ry});
+    return at(frame, static_cast<int>(out.x), static_cast<int>(out.y));
+  }
+};
+
+TEST_F(PhoneWindowTest, ADialogIsDrawnOverTheGameAndAnsweredWithThePointer) {
+  emp().ShowRewardedAds();  // no rewarded advert ready: the direct-link dialog
+  session->frame(World::kFrameSeconds);
+  ASSERT_NE(kit().open_alert(), nullptr);
+  EXPECT_TRUE(near(shown_at(640, 300, "phone-need-help"), {245, 242, 235, 255}, 8));
+  // Cancel, the second button of the row under the message.
+  click(755, 448);
+  EXPECT_EQ(kit().open_alert(), nullptr);
+  EXPECT_NE(std::find(kit().calls().begin(), kit().calls().end(),
+                      "alert \"Need HELP\" closed with button 1"),
+            kit().calls().end());
+  EXPECT_FALSE(session->world().pointer_held());
+}
+
+TEST_F(PhoneWindowTest, TheBackKeyAsksOnceAndAnOpenDialogTakesIt) {
+  key(SDLK_ESCAPE);
+  ASSERT_NE(kit().open_alert(), nullptr);
+  EXPECT_EQ(kit().open_alert()->title, "Exit Game");
+  shown_at(640, 300, "phone-exit");
+  key(SDLK_ESCAPE);  // dismisses the dialog, as a phone's back key does
+  EXPECT_EQ(kit().open_alert(), nullptr);
+  EXPECT_EQ(kit().count("dialog"), 1);
+  EXPECT_FALSE(kit().quit_requested());
+  key(SDLK_ESCAPE);
+  click(525, 448);  // Yes
+  EXPECT_TRUE(kit().quit_requested());
+  EXPECT_FALSE(session->frame(World::kFrameSeconds)) << "the window closes after Yes";
+}
+
+TEST_F(PhoneWindowTest, AdvertsBannerAndToastShowAsLabelledPanels) {
+  kit().set_ready(StandInKit::Format::interstitial, true);
+  kit().set_ready(StandInKit::Format::rewarded, true);
+  kit().show_banner(MobileKit::BannerPosition::top_left, MobileKit::BannerSize::standard);
+  kit().toast("Please Watch a ad complete to see walkthrough");
+  EXPECT_TRUE(near(shown_at(10, 10, "phone-banner-toast"), {250, 214, 90, 255}, 12));
+  kit().show_interstitial();
+  EXPECT_TRUE(near(shown_at(640, 600, "phone-interstitial"), {24, 28, 44, 255}, 40));
+  click(1280 - 90, 55);  // its Close button
+  EXPECT_TRUE(kit().panels().empty());
+  kit().show_rewarded();
+  shown_at(640, 300, "phone-rewarded");
+  int completed = 0;
+  kit().subscribe_rewarded([&](auto&&...) { ++completed; }, nullptr);
+  click(295, 548);  // "Watch to the end", the first of four
+  session->frame(World::kFrameSeconds);
+  EXPECT_EQ(completed, 1);
+  kit().request_rating();
+  shown_at(640, 300, "phone-rating");
+  click(640, 448);  // Done
+  EXPECT_TRUE(kit().panels().empty());
 }
 
 }  // namespace
