@@ -267,7 +267,7 @@ bool DesktopSession::frame(float dt, Image* readback) {
   }
   renderer_->draw(*world_, {});
   if (overlay_) overlay_->draw(letterbox(), world_->time());
-  capture_.take(sdl_renderer_);
+  capture_.take(sdl_renderer_, letterbox(), static_cast<double>(SDL_GetTicks64()) / 1000.0);
   // Read before presenting: afterwards the back buffer's content is undefined.
   if (readback)
     if (auto img = read_pixels(sdl_renderer_)) *readback = std::move(*img);

@@ -314,6 +314,34 @@ TEST(Render, PointerPictureSitsWithItsHotSpotOnThePointer) {
   EXPECT_TRUE(near(at(*canvas.pixels(), 100, 80), {0, 0, 0, 255}, 0));
 }
 
+// A capture shows the view at its reference size however large the output, and a fresh one
+// answers the next requests instead of another read-back.
+TEST(Capture, IsOfTheViewAtReferenceSizeAndReadBackAtMostTwiceASecond) {
+  SceneWorld w(scene_path("desktop_render"));
+  w.world->step();
+  PictureStore store;
+  OffscreenCanvas canvas(800, 400, &store);  // twice the height: bars left and right
+  FrameCapture capture(store);
+  canvas.draw(*w.world);
+  Letterbox box = canvas.renderer().letterbox(*w.world);
+  std::vector<std::shared_ptr<const Picture>> got;
+  auto ask = [&] { capture.capture([&](std::shared_ptr<const Picture> p) { got.push_back(p); }); };
+  ask();
+  capture.take(canvas.renderer().sdl(), box, 10.0);
+  ASSERT_EQ(got.size(), 1u);
+  ASSERT_TRUE(got[0]);
+  EXPECT_EQ(got[0]->width, 320);
+  EXPECT_EQ(got[0]->height, 200);
+  ask();
+  capture.take(canvas.renderer().sdl(), box, 10.3);
+  ask();
+  capture.take(canvas.renderer().sdl(), box, 10.6);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[1], got[0]);
+  EXPECT_NE(got[2], got[0]);
+  EXPECT_EQ(capture.read_backs(), 2u);
+}
+
 // A capture is the frame as drawn; it exports to PNG and can itself be drawn as a picture,
 // for as long as it is held.
 TEST(Capture, FrameBecomesADrawablePictureAndAPngFile) {
@@ -329,7 +357,7 @@ TEST(Capture, FrameBecomesADrawablePictureAndAPngFile) {
   capture.capture([&](std::shared_ptr<const Picture> p) { ++answered, shot = p; });
   capture.capture([&](std::shared_ptr<const Picture>) { ++answered; });
   ASSERT_TRUE(capture.wanted());
-  capture.take(canvas.renderer().sdl());
+  capture.take(canvas.renderer().sdl(), canvas.renderer().letterbox(*w.world), 0);
   EXPECT_EQ(answered, 2) << "one read-back answers every request of the frame";
   EXPECT_FALSE(capture.wanted());
   ASSERT_TRUE(shot);

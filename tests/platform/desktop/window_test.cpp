@@ -211,6 +211,36 @@ TEST_F(WindowTest, KeysTouchAndClosingGoThroughTheFrameLoop) {
   EXPECT_EQ(session->run(1000), 0u) << "the loop ends at the first frame after the close";
 }
 
+// The bundled game keeps a capture of its rooms; the fit of that capture is laid out to leave
+// the zoom backdrop at its own size, whatever the window's size.
+TEST(BundledWindowTest, TheCaptureKeepsTheZoomBackdropAtItsSize) {
+  REQUIRE_DISPLAY();
+  TempFolder data{"lodge-window-test"};
+  MemoryLog log;
+  BehaviourRegistry game;
+  register_behaviours(game);
+  DesktopSession::Options o;
+  o.data_dir = data.path();
+  o.log = &log;
+  auto session = std::make_unique<DesktopSession>(game, o);
+  for (auto& p : session->load(std::filesystem::path(LODGE_SOURCE_DIR) / "content/hollow_lodge")
+                     .problems)
+    FAIL() << p.text();
+  SDL_SetWindowSize(session->window(), 1000, 700);
+  Global& g = *session->world().root().get<Global>();
+  session->frame(World::kFrameSeconds);  // every start step
+  session->world().root().find("Title")->set_active(false);
+  session->world().root().find("Bg1")->set_active(true);
+  g.ss_scale = 0.5f;  // anything but what the capture gives
+  for (int i = 0; i < 100 && session->capture().read_backs() == 0; ++i)
+    session->frame(World::kFrameSeconds);
+  ASSERT_GT(session->capture().read_backs(), 0u);
+  session->frame(World::kFrameSeconds);
+  EXPECT_FLOAT_EQ(g.ss_scale, 1.0f);
+  ASSERT_TRUE(session->capture().latest());
+  EXPECT_EQ(session->capture().latest()->height, 720);
+}
+
 // The phone kit's panels in the window: drawn over the game, answered with the pointer and
 // the back key, and keeping the pointer from the game while they are open.
 struct PhoneWindowTest : WindowTest {
