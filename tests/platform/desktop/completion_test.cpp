@@ -2,6 +2,7 @@
 // and icons, good and hostile, and the screen is played to through the real game.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 #include "app/behaviours.hpp"
@@ -12,6 +13,7 @@
 #include "engine/builtins.hpp"
 #include "platform/desktop/curl_http.hpp"
 #include "platform/desktop/local_server.hpp"
+#include "platform/desktop/offscreen.hpp"
 #include "screens/game_complete.hpp"
 
 namespace lodge::test {
@@ -48,7 +50,8 @@ struct Completion {
   std::unique_ptr<HeadlessSession> session;
   std::ostringstream report;
 
-  Completion(BuildKind build, const std::string& list_url) {
+  Completion(BuildKind build, const std::string& list_url,
+             const std::filesystem::path& scene = scene_path("ads"), const char* script = nullptr) {
     register_behaviours(registry);
     register_script_commands(commands);
     HeadlessSession::Options o;
@@ -57,10 +60,15 @@ struct Completion {
     o.durable = false;
     o.http = &http;
     session = std::make_unique<HeadlessSession>(registry, o);
-    auto loaded = session->load(scene_path("ads"));
+    auto loaded = session->load(scene);
     for (auto& p : loaded.problems) ADD_FAILURE() << p.text();
     screen()->more_games_url = list_url;
-    play(R"(tap Title/Play_Page/NewGame
+    if (script) {
+      Script s = load_script(script, commands);
+      EXPECT_TRUE(s.ok()) << (s.ok() ? "" : s.errors.front());
+      EXPECT_TRUE(ScriptRunner(*session, report).run(s).passed()) << report.str();
+    } else {
+      play(R"(tap Title/Play_Page/NewGame
 tap Title/inst/Play
 frames 1
 tap inventory/right_arw
@@ -72,6 +80,7 @@ wait 1.05
 drag-item 40 Bg3/board40
 wait 5.1
 )");
+    }
     // Every download has answered and been handed to the game.
     for (int i = 0; i < 200 && http.pending() > 0; ++i) {
       http.wait_for_result(50ms);
@@ -196,6 +205,49 @@ TEST_F(CompletionTest, OffTheWebPageTheIconsOpenNothing) {
   EXPECT_TRUE(run.downloaded(1));
   run.play("tap GameComplete/game1\ntap GameComplete/more\n");
   EXPECT_TRUE(run.session->opener().requests().empty());
+}
+
+// A round badge in a colour of its own, as a game's icon might be.
+std::string badge(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  Image img{140, 140, {}};
+  for (int y = 0; y < 140; ++y)
+    for (int x = 0; x < 140; ++x) {
+      float dx = x - 69.5f, dy = y - 69.5f, d = std::sqrt(dx * dx + dy * dy);
+      bool in = d < 64, ring = d >= 52 && d < 64;
+      std::uint8_t px[4] = {ring ? std::uint8_t(250) : r, ring ? std::uint8_t(240) : g,
+                            ring ? std::uint8_t(220) : b, in ? std::uint8_t(255) : std::uint8_t(0)};
+      img.rgba.insert(img.rgba.end(), px, px + 4);
+    }
+  auto bytes = encode(img, false);
+  return {bytes.begin(), bytes.end()};
+}
+
+TEST(BundledCompletion, TheGamesScreenShowsTheDownloadedIcons) {
+  std::map<std::string, LocalServer::Answer> answers{
+      {"/b1.png", {200, badge(60, 110, 170), ""}}, {"/b2.png", {200, badge(170, 70, 60), ""}},
+      {"/b3.png", {200, badge(70, 140, 80), ""}},  {"/b4.png", {200, badge(200, 160, 50), ""}}};
+  LocalServer icons(answers);
+  std::string body = "[";
+  for (int i = 1; i <= 5; ++i)
+    body += std::string(i > 1 ? "," : "") + "{\"Gameurl\":\"https://games.example/" +
+            std::to_string(i) + "\",\"IconUrl\":\"" + icons.url("/b" + std::to_string(i) + ".png") +
+            "\"}";
+  LocalServer list({{"/more_games.json", {200, body + "]", ""}}});
+  std::filesystem::path game = std::filesystem::path(LODGE_SOURCE_DIR) / "content/hollow_lodge";
+  Completion run(BuildKind::web, list.url("/more_games.json"), game,
+                 (game / "walkthrough.lodge").c_str());
+  Node* screen = run.session->world().root().find("GameComplete");
+  ASSERT_TRUE(screen->active_in_hierarchy());
+  for (int i = 1; i <= 4; ++i) EXPECT_TRUE(run.downloaded(i)) << i;
+  EXPECT_EQ(icons.requests(), 4);
+  // For a person to look at: LODGE_SHOTS_DIR names a folder for the picture.
+  if (const char* dir = std::getenv("LODGE_SHOTS_DIR")) {
+    OffscreenCanvas canvas(1280, 720, &run.store);
+    canvas.draw(run.session->world());
+    auto img = canvas.pixels();
+    ASSERT_TRUE(img);
+    EXPECT_TRUE(write_png(*img, std::string(dir) + "/complete-downloaded-icons.png"));
+  }
 }
 
 }  // namespace
