@@ -44,9 +44,8 @@ constexpr std::array<std::pair<const char*, End>, 4> kEnds{{{"completed", End::c
 constexpr std::array<std::pair<const char*, bool>, 2> kYesNo{{{"yes", true}, {"no", false}}};
 constexpr std::array<std::pair<const char*, int>, 3> kAnswers{
     {{"0", 0}, {"1", 1}, {"dismiss", -1}}};
-constexpr std::array<const char*, 9> kCounted{"interstitial", "banner", "rewarded",
-                                              "dialog",       "toast",  "share",
-                                              "rating",       "quit",   "load"};
+constexpr std::array<const char*, 9> kCounted{
+    "interstitial", "banner", "rewarded", "dialog", "toast", "share", "rating", "quit", "load"};
 
 std::string open_panels(const StandInKit& kit) {
   std::string s;
@@ -149,25 +148,24 @@ void register_kit_commands(ScriptCommands& c) {
 
   std::string counted;
   for (const char* w : kCounted) counted += (counted.empty() ? "" : "|") + std::string(w);
-  c.add("expect kit", "expect kit " + counted + " N",
-        [](ScriptArgs& a) -> ScriptStep {
-          auto what = a.text("what was counted");
-          auto n = a.count("how many", 0, 1'000'000);
-          if (!a.ok()) return {};
-          bool known = false;
-          for (const char* w : kCounted) known = known || *what == w;
-          if (!known) {
-            a.error("cannot count " + quote(*what));
-            return {};
-          }
-          return [what = *what, n = *n](ScriptContext& ctx) {
-            StandInKit* kit = phone_kit(ctx);
-            if (!kit) return;
-            int is = kit->count(what);
-            if (is != n)
-              ctx.fail(std::to_string(n) + " " + what, std::to_string(is) + "; " + last_calls(*kit));
-          };
-        });
+  c.add("expect kit", "expect kit " + counted + " N", [](ScriptArgs& a) -> ScriptStep {
+    auto what = a.text("what was counted");
+    auto n = a.count("how many", 0, 1'000'000);
+    if (!a.ok()) return {};
+    bool known = false;
+    for (const char* w : kCounted) known = known || *what == w;
+    if (!known) {
+      a.error("cannot count " + quote(*what));
+      return {};
+    }
+    return [what = *what, n = *n](ScriptContext& ctx) {
+      StandInKit* kit = phone_kit(ctx);
+      if (!kit) return;
+      int is = kit->count(what);
+      if (is != n)
+        ctx.fail(std::to_string(n) + " " + what, std::to_string(is) + "; " + last_calls(*kit));
+    };
+  });
 }
 
 }  // namespace lodge

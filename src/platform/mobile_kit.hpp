@@ -24,7 +24,8 @@ class MobileKit {
     std::function<void(int button)> on_close;
   };
   // The advert network and the placement that showed a rewarded advert.
-  using RewardedEvent = std::function<void(const std::string& network, const std::string& placement)>;
+  using RewardedEvent =
+      std::function<void(const std::string& network, const std::string& placement)>;
   using Subscription = std::uint64_t;
 
   virtual ~MobileKit() = default;

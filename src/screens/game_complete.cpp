@@ -75,12 +75,11 @@ void GameComplete::GetGamesIcones(std::size_t i) {
   for (; i < allGames.size() && i < static_cast<std::size_t>(kIcons); ++i) {
     const std::string& url = allGames[i].IconUrl;
     if (is_web_address(url)) {
-      pending_ = h->get(url,
-                        while_alive(*this,
-                                    [i](GameComplete& self, const Http::Response& r) {
-                                      self.icon_arrived(i, r);
-                                    }),
-                        kMaxIconBytes);
+      pending_ = h->get(
+          url,
+          while_alive(
+              *this, [i](GameComplete& self, const Http::Response& r) { self.icon_arrived(i, r); }),
+          kMaxIconBytes);
       return;
     }
     world().log().warning("more games: icon " + std::to_string(i + 1) +

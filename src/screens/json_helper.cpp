@@ -14,9 +14,8 @@ std::optional<std::vector<std::map<std::string, std::string, std::less<>>>> stri
     std::string_view text) {
   using nlohmann::json;
   json::parser_callback_t keep = [](int depth, json::parse_event_t event, json&) {
-    return !(depth > kKeptDepth &&
-             (event == json::parse_event_t::object_start ||
-              event == json::parse_event_t::array_start));
+    return !(depth > kKeptDepth && (event == json::parse_event_t::object_start ||
+                                    event == json::parse_event_t::array_start));
   };
   json doc = json::parse(text.begin(), text.end(), keep, false);
   if (doc.is_discarded() || !doc.is_array()) return std::nullopt;

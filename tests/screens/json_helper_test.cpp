@@ -23,8 +23,8 @@ TEST(JsonHelper, ReadsStringMembersByNameAndLeavesTheRestEmpty) {
 
 TEST(JsonHelper, AnythingButAnArrayOfObjectsIsNoList) {
   std::string deep = std::string(100000, '[') + std::string(100000, ']');
-  for (const char* bad : {"", "{}", "{\"data\":[]}", "[1,2]", "[{}, \"x\"]", "[{\"Gameurl\":",
-                          "<html>404</html>", "null"}) {
+  for (const char* bad : {"", "{}", "{\"data\":[]}", "[1,2]", "[{}, \"x\"]",
+                          "[{\"Gameurl\":", "<html>404</html>", "null"}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(JsonHelper::GetArray<GameComplete::Game>(bad));
   }

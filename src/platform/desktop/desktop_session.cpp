@@ -195,10 +195,9 @@ bool DesktopSession::handle(const SDL_Event& e) {
       if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
         // An open dialog takes the back key, as a phone's does.
         if (!overlay_ || !overlay_->back()) w.press_back();
-      }
-      else if (e.key.keysym.sym == SDLK_F11 ||
-               ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
-                (e.key.keysym.mod & KMOD_ALT)))
+      } else if (e.key.keysym.sym == SDLK_F11 ||
+                 ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+                  (e.key.keysym.mod & KMOD_ALT)))
         toggle_fullscreen();
       else if (e.key.keysym.sym >= SDLK_a && e.key.keysym.sym <= SDLK_z)
         w.press_key(static_cast<char>(e.key.keysym.sym));  // SDL's letter keys are lower case
@@ -207,7 +206,8 @@ bool DesktopSession::handle(const SDL_Event& e) {
     // one pointer.
     case SDL_MOUSEMOTION:
       if (e.motion.which != SDL_TOUCH_MOUSEID)
-        pointer(to_reference(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), Pointer::move);
+        pointer(to_reference(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)),
+                Pointer::move);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:

@@ -14,7 +14,8 @@ std::optional<Image> read_view(SDL_Renderer* renderer, const Letterbox& box) {
   SDL_Rect all{0, 0, out_w, out_h};
   if (!SDL_IntersectRect(&view, &all, &view) || box.ref_w <= 0 || box.ref_h <= 0)
     return std::nullopt;
-  Image img{view.w, view.h, std::vector<std::uint8_t>(static_cast<std::size_t>(view.w) * view.h * 4)};
+  Image img{view.w, view.h,
+            std::vector<std::uint8_t>(static_cast<std::size_t>(view.w) * view.h * 4)};
   if (SDL_RenderReadPixels(renderer, &view, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), view.w * 4) !=
       0)
     return std::nullopt;

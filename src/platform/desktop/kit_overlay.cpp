@@ -69,7 +69,8 @@ std::vector<KitOverlay::Button> KitOverlay::buttons() const {
           centred(600, 280).y + 200);
       break;
     case Kind::interstitial:
-      out.push_back({{ref_w_ - 150, 30, 120, 50}, "Close", [kit] { kit->close_panel(End::closed); }});
+      out.push_back(
+          {{ref_w_ - 150, 30, 120, 50}, "Close", [kit] { kit->close_panel(End::closed); }});
       break;
     case Kind::rewarded:
       row({{"Watch to the end", [kit] { kit->close_panel(End::completed); }},
@@ -121,9 +122,8 @@ void KitOverlay::text(const Letterbox& box, SDL_FRect r, const std::string& s, i
   if (s.empty()) return;
   int px = std::max(6, static_cast<int>(std::lround(size * box.scale)));
   int wrap = std::max(1, static_cast<int>(r.w * box.scale));
-  std::string key = std::to_string(px) + "/" + std::to_string(wrap) + "/" +
-                    std::to_string(c.r) + "," + std::to_string(c.g) + "," +
-                    std::to_string(c.b) + "/" + s;
+  std::string key = std::to_string(px) + "/" + std::to_string(wrap) + "/" + std::to_string(c.r) +
+                    "," + std::to_string(c.g) + "," + std::to_string(c.b) + "/" + s;
   auto it = texts_.find(key);
   if (it == texts_.end()) {
     if (texts_.size() > 128) {
@@ -142,8 +142,7 @@ void KitOverlay::text(const Letterbox& box, SDL_FRect r, const std::string& s, i
   }
   const Cached& t = it->second;
   float cx = (r.x + r.w / 2) * box.scale + box.x, cy = (r.y + r.h / 2) * box.scale + box.y;
-  SDL_FRect dst{cx - t.w / 2.0f, cy - t.h / 2.0f, static_cast<float>(t.w),
-                static_cast<float>(t.h)};
+  SDL_FRect dst{cx - t.w / 2.0f, cy - t.h / 2.0f, static_cast<float>(t.w), static_cast<float>(t.h)};
   SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
 }
 
@@ -170,9 +169,8 @@ void KitOverlay::draw(const Letterbox& box, double now) {
     fill(box, {40, 20, ref_w_ - 80, ref_h_ - 40}, kAdvert);
     text(box, {80, 160, ref_w_ - 160, 80}, p.title, 44, kWhite);
     text(box, {80, 260, ref_w_ - 160, 120},
-         p.message + (p.kind == Kind::rewarded
-                          ? "\nChoose how this advert ends."
-                          : "\nClose it to go back to the game."),
+         p.message + (p.kind == Kind::rewarded ? "\nChoose how this advert ends."
+                                               : "\nClose it to go back to the game."),
          24, {200, 204, 220, 255});
   } else {
     SDL_FRect r = centred(600, 280);

@@ -56,7 +56,7 @@ class KitOverlay {
     int w, h;
   };
   std::unordered_map<std::string, Cached> texts_;
-  bool pressed_ = false;  // a press began on the overlay
+  bool pressed_ = false;              // a press began on the overlay
   float ref_w_ = 1280, ref_h_ = 720;  // the reference size, known from the last drawing
 };
 

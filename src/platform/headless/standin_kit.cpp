@@ -94,8 +94,8 @@ void StandInKit::show_rewarded() {
   }
   record("show_rewarded");
   ++counts_["rewarded"];
-  open_panel({PanelKind::rewarded, "Rewarded advert", "A stand-in: no advert network here", "",
-              "", nullptr, 0});
+  open_panel({PanelKind::rewarded, "Rewarded advert", "A stand-in: no advert network here", "", "",
+              nullptr, 0});
 }
 
 void StandInKit::load_rewarded() {
@@ -140,8 +140,8 @@ void StandInKit::share_screenshot(const std::string& file_name, const std::strin
   record("share_screenshot " + quoted(file_name) + " " + quoted(message) + " " + quoted(subject));
   ++counts_["share"];
   last_share_ = file_name + ": " + message;
-  open_panel({PanelKind::share, "Share screenshot " + quoted(file_name), message, "", "", nullptr,
-              0});
+  open_panel(
+      {PanelKind::share, "Share screenshot " + quoted(file_name), message, "", "", nullptr, 0});
 }
 
 void StandInKit::request_rating() {

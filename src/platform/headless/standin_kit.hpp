@@ -26,7 +26,7 @@ class StandInKit : public MobileKit {
   struct Panel {
     PanelKind kind = PanelKind::alert;
     std::string title, message;
-    std::string button0, button1;   // alerts only
+    std::string button0, button1;    // alerts only
     std::shared_ptr<Dialog> dialog;  // alerts only
     std::uint64_t id = 0;
   };

@@ -95,8 +95,12 @@ wait 5.1
     ScriptOutcome o = ScriptRunner(*session, report).run(s);
     EXPECT_TRUE(o.passed()) << report.str();
   }
-  GameComplete* screen() { return session->world().root().find("GameComplete")->get<GameComplete>(); }
-  Node* slot(int i) { return session->world().root().find("GameComplete/game" + std::to_string(i)); }
+  GameComplete* screen() {
+    return session->world().root().find("GameComplete")->get<GameComplete>();
+  }
+  Node* slot(int i) {
+    return session->world().root().find("GameComplete/game" + std::to_string(i));
+  }
   bool downloaded(int i) {
     Node* n = slot(i);
     return n && n->sprite() && n->sprite()->picture && n->sprite()->picture->name == "download";
@@ -172,10 +176,10 @@ TEST_F(CompletionTest, AListThatIsNotAListOfGamesLeavesTheScenesOwnIcons) {
     int status;
   };
   std::string oversized = "[" + std::string(70 * 1024, ' ') + "]";
-  for (const Case& c : {Case{"empty", "[]", 200}, Case{"malformed", "[{\"Gameurl\": \"x\"", 200},
-                        Case{"error page", "<html><body>Not Found</body></html>", 404},
-                        Case{"an object", "{\"data\": []}", 200},
-                        Case{"oversized", oversized, 200}}) {
+  for (const Case& c :
+       {Case{"empty", "[]", 200}, Case{"malformed", "[{\"Gameurl\": \"x\"", 200},
+        Case{"error page", "<html><body>Not Found</body></html>", 404},
+        Case{"an object", "{\"data\": []}", 200}, Case{"oversized", oversized, 200}}) {
     SCOPED_TRACE(c.what);
     Completion run(BuildKind::web, list(c.body, c.status));
     for (int i = 1; i <= 4; ++i) EXPECT_FALSE(run.downloaded(i)) << i;
@@ -187,10 +191,12 @@ TEST_F(CompletionTest, AListThatIsNotAListOfGamesLeavesTheScenesOwnIcons) {
 }
 
 TEST_F(CompletionTest, ABrokenOrOversizedOrNonWebIconIsSkippedAndTheNextOneTried) {
-  std::string body = "[{\"Gameurl\":\"https://g/1\",\"IconUrl\":\"" + host() +
-                     "/broken1.png\"},{\"Gameurl\":\"https://g/2\",\"IconUrl\":\"" + host() +
-                     "/broken2.png\"},{\"Gameurl\":\"https://g/3\",\"IconUrl\":\"file:///etc/passwd\"},"
-                     "{\"Gameurl\":\"https://g/4\",\"IconUrl\":\"" + host() + "/huge1.png\"}]";
+  std::string body =
+      "[{\"Gameurl\":\"https://g/1\",\"IconUrl\":\"" + host() +
+      "/broken1.png\"},{\"Gameurl\":\"https://g/2\",\"IconUrl\":\"" + host() +
+      "/broken2.png\"},{\"Gameurl\":\"https://g/3\",\"IconUrl\":\"file:///etc/passwd\"},"
+      "{\"Gameurl\":\"https://g/4\",\"IconUrl\":\"" +
+      host() + "/huge1.png\"}]";
   Completion run(BuildKind::web, list(body));
   EXPECT_TRUE(run.downloaded(1));
   EXPECT_FALSE(run.downloaded(2));
@@ -223,9 +229,10 @@ std::string badge(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 }
 
 TEST(BundledCompletion, TheGamesScreenShowsTheDownloadedIcons) {
-  std::map<std::string, LocalServer::Answer> answers{
-      {"/b1.png", {200, badge(60, 110, 170), ""}}, {"/b2.png", {200, badge(170, 70, 60), ""}},
-      {"/b3.png", {200, badge(70, 140, 80), ""}},  {"/b4.png", {200, badge(200, 160, 50), ""}}};
+  std::map<std::string, LocalServer::Answer> answers{{"/b1.png", {200, badge(60, 110, 170), ""}},
+                                                     {"/b2.png", {200, badge(170, 70, 60), ""}},
+                                                     {"/b3.png", {200, badge(70, 140, 80), ""}},
+                                                     {"/b4.png", {200, badge(200, 160, 50), ""}}};
   LocalServer icons(answers);
   std::string body = "[";
   for (int i = 1; i <= 5; ++i)

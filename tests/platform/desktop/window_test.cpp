@@ -9,8 +9,8 @@
 #include "ads/emp_script.hpp"
 #include "app/behaviours.hpp"
 #include "app/headless_session.hpp"
-#include "game/global.hpp"
 #include "desktop_test_support.hpp"
+#include "game/global.hpp"
 #include "platform/desktop/desktop_session.hpp"
 
 // Last: it brings X11's headers, whose macros (None, Bool) break the ones before it.
@@ -223,8 +223,8 @@ TEST(BundledWindowTest, TheCaptureKeepsTheZoomBackdropAtItsSize) {
   o.data_dir = data.path();
   o.log = &log;
   auto session = std::make_unique<DesktopSession>(game, o);
-  for (auto& p : session->load(std::filesystem::path(LODGE_SOURCE_DIR) / "content/hollow_lodge")
-                     .problems)
+  for (auto& p :
+       session->load(std::filesystem::path(LODGE_SOURCE_DIR) / "content/hollow_lodge").problems)
     FAIL() << p.text();
   SDL_SetWindowSize(session->window(), 1000, 700);
   Global& g = *session->world().root().get<Global>();
