@@ -1,5 +1,7 @@
 #include "app/cli.hpp"
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <fstream>
 #include <iterator>
@@ -9,7 +11,6 @@
 
 #include "app/behaviours.hpp"
 #include "app/headless_session.hpp"
-#include "app/play.hpp"
 #include "app/script_commands.hpp"
 #include "app/script_runner.hpp"
 #include "engine/scene_loader.hpp"
@@ -31,11 +32,12 @@ int run_scene_script(const RunOptions& options, const BehaviourRegistry& registr
         << (script.errors.size() == 1 ? " error" : " errors") << "; nothing was run\n";
     return kExitUnusable;
   }
+  if (script.draws) return kExitHandOff;
 
   std::optional<TempFolder> temp;
   fs::path data_dir = options.data_dir;
   if (data_dir.empty()) {
-    temp.emplace("lodge-run");
+    temp.emplace("lodge-run", /*in_memory=*/true);
     if (temp->path().empty()) {
       err << "lodge run: cannot make a temporary data folder\n";
       return kExitUnusable;
@@ -117,7 +119,43 @@ int check_scene(const fs::path& scene, const BehaviourRegistry& registry, std::o
   return kExitPassed;
 }
 
+fs::path default_play_scene(const fs::path& base) {
+  std::error_code ec;
+  fs::path game = base / "content/hollow_lodge";
+  if (fs::is_regular_file(game / "scene.json", ec)) return game;
+  return base / "content/demo";
+}
+
+fs::path installed_content_base() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  return self.parent_path().parent_path() / "share/hollow-lodge";
+}
+
 namespace {
+
+// Runs the desktop program in this process's place with the same arguments; returns only
+// when it cannot.
+int hand_to_desktop(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  fs::path program = (ec ? fs::path(argv[0]) : self).parent_path() / kDesktopProgram;
+  if (access(program.c_str(), X_OK) != 0) {
+    err << "lodge: " << (argc > 1 ? argv[1] : "this") << " needs the window and drawing of "
+        << kDesktopProgram << ", which is not beside this program (looked for " << program.string()
+        << "); it is built and installed with lodge\n";
+    return kExitUnusable;
+  }
+  std::vector<const char*> args(argv, argv + argc);
+  args.push_back(nullptr);
+  args[0] = program.c_str();
+  out.flush();
+  err.flush();
+  execv(program.c_str(), const_cast<char* const*>(args.data()));
+  err << "lodge: cannot start " << program.string() << "\n";
+  return kExitUnusable;
+}
 
 std::optional<std::vector<std::uint8_t>> read_bytes(const fs::path& file, std::string& why) {
   return read_regular_file(file, FolderStorage::kMaxFileBytes, &why);
@@ -171,7 +209,8 @@ int save_write(const fs::path& json_file, const fs::path& file, std::ostream& ou
   return kExitPassed;
 }
 
-int lodge_main(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+int lodge_main(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+               const DesktopParts* desktop) {
   CLI::App app{"Hollow Lodge: runs and checks scenes"};
   app.require_subcommand(1);
 
@@ -234,10 +273,15 @@ int lodge_main(int argc, const char* const* argv, std::ostream& out, std::ostrea
   BehaviourRegistry registry;
   register_behaviours(registry);
   if (*check_cmd) return check_scene(check_dir, registry, out, err);
-  if (*play_cmd) return play_scene(play, registry, out, err);
+  if (*play_cmd) {
+    if (!desktop) return hand_to_desktop(argc, argv, out, err);
+    return desktop->play(play, registry, out, err);
+  }
   ScriptCommands commands;
   register_script_commands(commands);
-  return run_scene_script(run, registry, commands, out, err);
+  if (desktop) desktop->add_commands(commands);
+  int status = run_scene_script(run, registry, commands, out, err);
+  return status == kExitHandOff ? hand_to_desktop(argc, argv, out, err) : status;
 }
 
 }  // namespace lodge

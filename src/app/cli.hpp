@@ -1,13 +1,14 @@
 #pragma once
 
-#include "platform/services.hpp"
-
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 
+#include "app/play.hpp"
 #include "app/script.hpp"
 #include "engine/registry.hpp"
+#include "platform/services.hpp"
 
 namespace lodge {
 
@@ -17,6 +18,8 @@ constexpr int kExitFailed = 1;    // an expectation failed or a script error sto
                                   // `check` found problems
 constexpr int kExitUnusable = 2;  // bad command line, script that does not parse, scene that
                                   // does not load: nothing was run
+// `lodge run` of a script that draws, in a program that cannot: the desktop program runs it.
+constexpr int kExitHandOff = -1;
 
 struct RunOptions {
   std::filesystem::path scene;  // a scene folder, or its scene file
@@ -44,7 +47,26 @@ int run_scene_script(const RunOptions& options, const BehaviourRegistry& registr
 int check_scene(const std::filesystem::path& scene, const BehaviourRegistry& registry,
                 std::ostream& out, std::ostream& err);
 
-// The whole command line, with the program's behaviours and script commands.
-int lodge_main(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+// What only the desktop program has: the window, and drawing for scripts. The `lodge` program
+// itself loads neither SDL nor curl, so the headless commands start at once; `lodge play`, and
+// `lodge run` of a script that takes screenshots, hand the whole command line to the desktop
+// program, `lodge-desktop` beside it, which is the same program with these parts.
+struct DesktopParts {
+  std::function<int(const PlayOptions&, const BehaviourRegistry&, std::ostream&, std::ostream&)>
+      play;
+  std::function<void(ScriptCommands&)> add_commands;
+};
+
+// Where an installed program finds the scenes that ship with it: ../share/hollow-lodge beside
+// the program's folder.
+std::filesystem::path installed_content_base();
+
+// The file name of the desktop program, looked for beside the running one.
+inline constexpr const char* kDesktopProgram = "lodge-desktop";
+
+// The whole command line, with the program's behaviours and script commands. `desktop` is null
+// in the `lodge` program.
+int lodge_main(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+               const DesktopParts* desktop = nullptr);
 
 }  // namespace lodge

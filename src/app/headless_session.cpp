@@ -1,7 +1,9 @@
 #include "app/headless_session.hpp"
 
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/http.hpp"
@@ -10,10 +12,14 @@ namespace lodge {
 
 namespace fs = std::filesystem;
 
-TempFolder::TempFolder(const char* prefix) {
+TempFolder::TempFolder(const char* prefix, bool in_memory) {
   std::error_code ec;
   fs::path base = fs::temp_directory_path(ec);
   if (ec) return;
+  const char* tmpdir = std::getenv("TMPDIR");
+  if (in_memory && !(tmpdir && *tmpdir) && fs::is_directory("/dev/shm", ec) &&
+      access("/dev/shm", W_OK | X_OK) == 0)
+    base = "/dev/shm";
   // mkdtemp picks a name nobody else holds and makes the folder in one step, so two runs at
   // the same time never share a data folder.
   std::string pattern = (base / (std::string(prefix) + "-XXXXXX")).string();

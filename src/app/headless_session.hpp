@@ -21,8 +21,10 @@ namespace lodge {
 // contents when this goes.
 class TempFolder {
  public:
-  // `prefix` starts the folder's name ("lodge-run").
-  explicit TempFolder(const char* prefix);
+  // `prefix` starts the folder's name ("lodge-run"). With `in_memory`, and no TMPDIR of the
+  // user's, the folder goes where files live in memory (/dev/shm) when there is such a place:
+  // for files nobody keeps, which then cost no disk journal.
+  explicit TempFolder(const char* prefix, bool in_memory = false);
   ~TempFolder();
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;

@@ -27,7 +27,8 @@ std::optional<T> choice(ScriptArgs& a, const char* what,
   std::string list;
   for (auto& [name, value] : words) {
     if (*w == name) return value;
-    list += (list.empty() ? "" : "|") + std::string(name);
+    if (!list.empty()) list += '|';
+    list += name;
   }
   a.error("expected " + list + ", found " + quote(*w));
   return std::nullopt;
@@ -147,7 +148,10 @@ void register_kit_commands(ScriptCommands& c) {
   });
 
   std::string counted;
-  for (const char* w : kCounted) counted += (counted.empty() ? "" : "|") + std::string(w);
+  for (const char* w : kCounted) {
+    if (!counted.empty()) counted += '|';
+    counted += w;
+  }
   c.add("expect kit", "expect kit " + counted + " N", [](ScriptArgs& a) -> ScriptStep {
     auto what = a.text("what was counted");
     auto n = a.count("how many", 0, 1'000'000);

@@ -9,16 +9,16 @@ namespace lodge {
 
 namespace fs = std::filesystem;
 
-fs::path default_play_scene(const fs::path& base) {
-  std::error_code ec;
-  fs::path game = base / "content/hollow_lodge";
-  if (fs::is_regular_file(game / "scene.json", ec)) return game;
-  return base / "content/demo";
-}
-
 int play_scene(const PlayOptions& options, const BehaviourRegistry& registry, std::ostream& out,
                std::ostream& err) {
-  fs::path scene = options.scene.empty() ? default_play_scene({}) : options.scene;
+  fs::path scene = options.scene;
+  if (scene.empty()) {
+    // The game of the folder the player is in (a checkout), else the one installed with us.
+    std::error_code ec;
+    scene = default_play_scene({});
+    if (!fs::exists(scene / "scene.json", ec))
+      if (fs::path base = installed_content_base(); !base.empty()) scene = default_play_scene(base);
+  }
   if (auto why = no_display_reason()) {
     err << "lodge play: " << *why << ".\n"
         << "To play without a window, run a script headless:\n"

@@ -251,8 +251,8 @@ std::optional<long> ScriptArgs::count(const char* what, long min, long max) {
 
 // --- the command table -----------------------------------------------------------------------
 
-void ScriptCommands::add(std::string name, std::string usage, ScriptParser parse) {
-  ScriptCommand c{name, std::move(usage), std::move(parse)};
+void ScriptCommands::add(std::string name, std::string usage, ScriptParser parse, bool draws) {
+  ScriptCommand c{name, std::move(usage), std::move(parse), draws};
   by_name_.insert_or_assign(std::move(name), std::move(c));
 }
 
@@ -345,6 +345,7 @@ Script parse_script(std::string_view text, const std::string& file,
       fail(args.error_text());
       continue;
     }
+    script.draws = script.draws || command->draws;
     script.entries.push_back({std::move(line), std::move(step), command->is_expectation()});
   }
   return script;

@@ -89,6 +89,9 @@ struct ScriptCommand {
   std::string name;   // one word, or a family word and a second one: "expect log"
   std::string usage;  // "tap PATH|x,y", shown with argument errors
   ScriptParser parse;
+  // The command draws the scene, which only the desktop program can: a script using it is
+  // run by that program (see lodge_main).
+  bool draws = false;
   // Expectations are the commands of the "expect" family; the run counts them.
   bool is_expectation() const { return name.rfind("expect ", 0) == 0; }
 };
@@ -98,7 +101,7 @@ struct ScriptCommand {
 class ScriptCommands {
  public:
   // A later command of the same name replaces the earlier one.
-  void add(std::string name, std::string usage, ScriptParser parse);
+  void add(std::string name, std::string usage, ScriptParser parse, bool draws = false);
   const ScriptCommand* find(std::string_view name) const;
   // The two-word commands that begin with `word` ("expect" gives "expect log", ...).
   std::vector<const ScriptCommand*> family(std::string_view word) const;
@@ -117,6 +120,7 @@ struct Script {
   std::string file;
   std::vector<Entry> entries;
   std::vector<std::string> errors;  // "FILE:LINE: error: ..." for every bad line
+  bool draws = false;               // a line draws the scene (a command marked `draws`)
   bool ok() const { return errors.empty(); }
 };
 

@@ -5,7 +5,7 @@
 #include "app/item_commands.hpp"
 #include "app/kit_commands.hpp"
 #include "app/puzzle_commands.hpp"
-#include "app/screenshot_commands.hpp"
+#include "app/script_runner.hpp"
 #include "app/standard_commands.hpp"
 
 namespace lodge {
@@ -14,11 +14,18 @@ void register_script_commands(ScriptCommands& commands) {
   register_standard_commands(commands);
   register_game_commands(commands);
   register_item_commands(commands);
-  register_screenshot_commands(commands);
   register_button_commands(commands);
   register_puzzle_commands(commands);
   register_kit_commands(commands);
-  // Later families (screenshots, dialogs) add their registration function here.
+  // Drawing lives in the desktop program: this program knows the command, checks its line,
+  // and hands a script that uses it over (lodge_main).
+  commands.add(
+      "screenshot", "screenshot FILE",
+      [](ScriptArgs& a) -> ScriptStep {
+        if (!a.text("the PNG file to write")) return {};
+        return [](ScriptContext& ctx) { ctx.stop("screenshot: this program cannot draw"); };
+      },
+      /*draws=*/true);
 }
 
 }  // namespace lodge

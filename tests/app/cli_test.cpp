@@ -253,6 +253,30 @@ TEST(LodgeProgram, RunsAndChecksScenesEndToEnd) {
                   LODGE_SOURCE_DIR + "/content/demo/demo.lodge'");
   EXPECT_EQ(demo_run.status, kExitPassed) << demo_run.output;
 }
+
+// `lodge` itself draws nothing; a script that takes a screenshot, and `lodge play`, run in the
+// desktop program beside it, with the same command line.
+TEST(LodgeProgram, HandsDrawingAndTheWindowToTheDesktopProgram) {
+  TempFolder dir("lodge-cli-test");
+  fs::path script = dir.path() / "shot.lodge";
+  fs::path png = dir.path() / "shot.png";
+  write_file(script,
+             "wait 0.2\nscreenshot " + quote(png.string()) + "\nexpect active Canvas/Panel\n");
+  std::string scene = std::string(LODGE_SCENES_DIR) + "/basic";
+  Ran shot = run_program("run --scene '" + scene + "' --script '" + script.string() + "'");
+  EXPECT_EQ(shot.status, kExitPassed) << shot.output;
+  EXPECT_TRUE(fs::is_regular_file(png)) << shot.output;
+
+  // A typo is still reported by `lodge` itself, before anything is handed over.
+  write_file(script, "screenshot\n");
+  Ran bad = run_program("run --scene '" + scene + "' --script '" + script.string() + "'");
+  EXPECT_EQ(bad.status, kExitUnusable) << bad.output;
+  EXPECT_NE(bad.output.find("screenshot FILE"), std::string::npos) << bad.output;
+
+  Ran play = run_program("play --scene '" + scene + "' --frames 1 --data-dir '" +
+                         dir.path().string() + "'");
+  EXPECT_NE(play.output.find("lodge play"), std::string::npos) << play.output;
+}
 #endif
 
 }  // namespace

@@ -31,7 +31,8 @@ TEST(Play, WithoutADisplaySaysHowToPlayHeadless) {
   std::string scene = scene_path("desktop_window").string();
   const char* argv[] = {"lodge", "play", "--scene", scene.c_str()};
   std::ostringstream out, err;
-  EXPECT_EQ(lodge_main(4, argv, out, err), kExitUnusable);
+  DesktopParts desktop{play_scene, [](ScriptCommands&) {}};
+  EXPECT_EQ(lodge_main(4, argv, out, err, &desktop), kExitUnusable);
   EXPECT_NE(err.str().find("no display"), std::string::npos) << err.str();
   EXPECT_NE(err.str().find("lodge run --scene " + scene + " --script"), std::string::npos)
       << err.str();
