@@ -36,7 +36,7 @@ void write_pictures(const fs::path& dir) {
     Image img{96, 96, {}};
     for (int y = 0; y < 96; ++y)
       for (int x = 0; x < 96; ++x) {
-        float d = std::hypot(x - 47.5f, y - 47.5f);
+        float d = std::hypot(static_cast<float>(x) - 47.5f, static_cast<float>(y) - 47.5f);
         auto a = static_cast<std::uint8_t>(std::clamp((47 - d) * 40, 0.0f, 255.0f));
         std::uint8_t px[4] = {static_cast<std::uint8_t>(30 * k), 120, 200, a};
         img.rgba.insert(img.rgba.end(), px, px + 4);
@@ -79,7 +79,8 @@ struct BusyView {
     }
     for (int i = 0; i < 20; ++i) {
       Node& n = world->create_node(numbered("t", i));
-      n.set_local_position({-5.0f + (i % 4) * 3, -3.0f + (i / 4) * 1.4f, 0});
+      n.set_local_position(
+          {-5.0f + static_cast<float>(i % 4 * 3), -3.0f + static_cast<float>(i / 4) * 1.4f, 0});
       TextField& t = n.add_text();
       t.text = numbered("Score ", 1000 + i);
       t.size = 0.4f;

@@ -78,19 +78,19 @@ void add_pointer_commands(ScriptCommands& c) {
       if (!pointer_free(ctx)) return;
       // Both ends are found before the drag begins: dragging an object moves it, and the
       // drop place must not move with it.
-      auto a = ctx.locate(from);
-      if (!a) return;
-      auto b = ctx.locate(to);
-      if (!b) return;
-      ctx.world().pointer_down(ctx.to_screen(*a));
+      auto start = ctx.locate(from);
+      if (!start) return;
+      auto end = ctx.locate(to);
+      if (!end) return;
+      ctx.world().pointer_down(ctx.to_screen(*start));
       ctx.frames(1);
       for (long i = 1; i <= steps; ++i) {
         // Through the camera every frame, so a camera that moves during the drag is followed.
-        Vec3 w = lerp(*a, *b, static_cast<float>(i) / static_cast<float>(steps));
+        Vec3 w = lerp(*start, *end, static_cast<float>(i) / static_cast<float>(steps));
         ctx.world().pointer_move(ctx.to_screen(w));
         ctx.frames(1);
       }
-      ctx.world().pointer_up(ctx.to_screen(*b));
+      ctx.world().pointer_up(ctx.to_screen(*end));
       ctx.frames(1);
     };
   });

@@ -18,7 +18,10 @@ struct Picture {
   float pixels_per_unit = 100;
   Vec2 pivot{0.5f, 0.5f};  // 0..1 from the bottom-left corner
 
-  Vec2 world_size() const { return {width / pixels_per_unit, height / pixels_per_unit}; }
+  Vec2 world_size() const {
+    return {static_cast<float>(width) / pixels_per_unit,
+            static_cast<float>(height) / pixels_per_unit};
+  }
   // Centre of the picture relative to the node's origin, in the node's units.
   Vec2 center_offset() const {
     Vec2 s = world_size();

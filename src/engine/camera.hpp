@@ -14,11 +14,13 @@ struct Camera {
   float units_per_pixel() const { return 2 * size / static_cast<float>(height); }
   Vec3 screen_to_world(Vec2 px) const {
     float u = units_per_pixel();
-    return {position.x + (px.x - width * 0.5f) * u, position.y + (height * 0.5f - px.y) * u, 0};
+    return {position.x + (px.x - static_cast<float>(width) * 0.5f) * u,
+            position.y + (static_cast<float>(height) * 0.5f - px.y) * u, 0};
   }
   Vec2 world_to_screen(Vec3 w) const {
     float u = units_per_pixel();
-    return {(w.x - position.x) / u + width * 0.5f, height * 0.5f - (w.y - position.y) / u};
+    return {(w.x - position.x) / u + static_cast<float>(width) * 0.5f,
+            static_cast<float>(height) * 0.5f - (w.y - position.y) / u};
   }
 };
 

@@ -109,9 +109,10 @@ bool DesktopSession::open_window() {
   int w = std::max(cam.width, 1), h = std::max(cam.height, 1);
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-    float s = std::min({1.0f, 0.9f * usable.w / w, 0.9f * usable.h / h});
-    w = std::max(1, static_cast<int>(w * s));
-    h = std::max(1, static_cast<int>(h * s));
+    auto f = [](int v) { return static_cast<float>(v); };
+    float s = std::min({1.0f, 0.9f * f(usable.w) / f(w), 0.9f * f(usable.h) / f(h)});
+    w = std::max(1, static_cast<int>(f(w) * s));
+    h = std::max(1, static_cast<int>(f(h) * s));
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   Uint32 flags = SDL_RENDERER_ACCELERATED | (options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
@@ -168,7 +169,8 @@ Vec2 DesktopSession::to_reference(float window_x, float window_y) const {
   int ww = 1, wh = 1, ow = 1, oh = 1;
   SDL_GetWindowSize(window_, &ww, &wh);
   SDL_GetRendererOutputSize(sdl_renderer_, &ow, &oh);
-  Vec2 out{window_x * ow / std::max(ww, 1), window_y * oh / std::max(wh, 1)};
+  auto f = [](int v) { return static_cast<float>(v); };
+  Vec2 out{window_x * f(ow) / f(std::max(ww, 1)), window_y * f(oh) / f(std::max(wh, 1))};
   return letterbox().to_reference(out);
 }
 
@@ -223,7 +225,8 @@ bool DesktopSession::handle(const SDL_Event& e) {
       if (e.tfinger.fingerId != finger_) break;
       int ww = 1, wh = 1;
       SDL_GetWindowSize(window_, &ww, &wh);
-      Vec2 p = to_reference(e.tfinger.x * ww, e.tfinger.y * wh);
+      Vec2 p =
+          to_reference(e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh));
       if (e.type == SDL_FINGERDOWN) pointer(p, Pointer::down);
       if (e.type == SDL_FINGERMOTION) pointer(p, Pointer::move);
       if (e.type == SDL_FINGERUP) pointer(p, Pointer::up), finger_ = -1;
@@ -284,7 +287,7 @@ std::uint64_t DesktopSession::run(std::uint64_t max_frames) {
     ++n;
     if (max_frames && n >= max_frames) break;
     Uint64 now = SDL_GetPerformanceCounter();
-    double spent = (now - last) / freq;
+    double spent = static_cast<double>(now - last) / freq;
     // Without vsync, or with a vsync that is granted but not kept (software renderers,
     // virtual displays: frames come back far sooner than the display refreshes), the loop
     // waits out the refresh period itself instead of spinning a core.
@@ -293,7 +296,7 @@ std::uint64_t DesktopSession::run(std::uint64_t max_frames) {
     if (pace_ && spent < refresh_seconds_) {
       SDL_Delay(static_cast<Uint32>((refresh_seconds_ - spent) * 1000));
       now = SDL_GetPerformanceCounter();
-      spent = (now - last) / freq;
+      spent = static_cast<double>(now - last) / freq;
     }
     last = now;
     // A stall (a dragged window, a slow disk) must not make every tween jump to its end.

@@ -120,7 +120,7 @@ void KitOverlay::fill(const Letterbox& box, SDL_FRect r, SDL_Color c) {
 void KitOverlay::text(const Letterbox& box, SDL_FRect r, const std::string& s, int size,
                       SDL_Color c) {
   if (s.empty()) return;
-  int px = std::max(6, static_cast<int>(std::lround(size * box.scale)));
+  int px = std::max(6, static_cast<int>(std::lround(static_cast<float>(size) * box.scale)));
   int wrap = std::max(1, static_cast<int>(r.w * box.scale));
   std::string key = std::to_string(px) + "/" + std::to_string(wrap) + "/" + std::to_string(c.r) +
                     "," + std::to_string(c.g) + "," + std::to_string(c.b) + "/" + s;
@@ -142,7 +142,8 @@ void KitOverlay::text(const Letterbox& box, SDL_FRect r, const std::string& s, i
   }
   const Cached& t = it->second;
   float cx = (r.x + r.w / 2) * box.scale + box.x, cy = (r.y + r.h / 2) * box.scale + box.y;
-  SDL_FRect dst{cx - t.w / 2.0f, cy - t.h / 2.0f, static_cast<float>(t.w), static_cast<float>(t.h)};
+  const float w = static_cast<float>(t.w), h = static_cast<float>(t.h);
+  SDL_FRect dst{cx - w / 2.0f, cy - h / 2.0f, w, h};
   SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
 }
 

@@ -69,7 +69,7 @@ std::shared_ptr<MixerAudio::Chunk> MixerAudio::load(const SoundClip* clip, float
     Uint16 format = 0;
     Mix_QuerySpec(&freq, &format, &channels);
     SDL_AudioCVT cvt;
-    int from = std::max(1, static_cast<int>(std::lround(freq * pitch)));
+    int from = std::max(1, static_cast<int>(std::lround(static_cast<float>(freq) * pitch)));
     if (SDL_BuildAudioCVT(&cvt, format, static_cast<Uint8>(channels), from, format,
                           static_cast<Uint8>(channels), freq) >= 0) {
       cvt.len = static_cast<int>(base->chunk->alen);

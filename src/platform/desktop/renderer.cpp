@@ -15,17 +15,18 @@ Letterbox Letterbox::fit(int ref_w, int ref_h, int out_w, int out_h) {
   Letterbox b;
   b.ref_w = std::max(ref_w, 1);
   b.ref_h = std::max(ref_h, 1);
-  b.scale = std::min(static_cast<float>(out_w) / b.ref_w, static_cast<float>(out_h) / b.ref_h);
+  auto f = [](int v) { return static_cast<float>(v); };
+  b.scale = std::min(f(out_w) / f(b.ref_w), f(out_h) / f(b.ref_h));
   if (!(b.scale > 0)) b.scale = 1;
-  b.x = (out_w - b.ref_w * b.scale) * 0.5f;
-  b.y = (out_h - b.ref_h * b.scale) * 0.5f;
+  b.x = (f(out_w) - f(b.ref_w) * b.scale) * 0.5f;
+  b.y = (f(out_h) - f(b.ref_h) * b.scale) * 0.5f;
   return b;
 }
 
 SDL_Rect Letterbox::view() const {
   int x0 = static_cast<int>(std::lround(x)), y0 = static_cast<int>(std::lround(y));
-  int x1 = static_cast<int>(std::lround(x + ref_w * scale));
-  int y1 = static_cast<int>(std::lround(y + ref_h * scale));
+  int x1 = static_cast<int>(std::lround(x + static_cast<float>(ref_w) * scale));
+  int y1 = static_cast<int>(std::lround(y + static_cast<float>(ref_h) * scale));
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
@@ -193,7 +194,8 @@ Renderer::FontSlot* Renderer::font(const std::string& file, int point_size) {
   FontSlot slot;
   slot.font = TTF_OpenFont(file.c_str(), point_size);
   if (slot.font) {
-    slot.line_ratio = static_cast<float>(TTF_FontLineSkip(slot.font)) / point_size;
+    slot.line_ratio =
+        static_cast<float>(TTF_FontLineSkip(slot.font)) / static_cast<float>(point_size);
   } else if (log_) {
     log_->error("cannot open font " + file + ": " + TTF_GetError());
   }
@@ -254,7 +256,8 @@ bool Renderer::crop(const Texture& tex, int flip, SDL_FRect& dst, SDL_Rect& src)
   float x1 = std::min(dst.x + dst.w, static_cast<float>(clip_rect_.x + clip_rect_.w));
   float y1 = std::min(dst.y + dst.h, static_cast<float>(clip_rect_.y + clip_rect_.h));
   if (x1 <= x0 || y1 <= y0) return false;
-  float px = dst.w / tex.width, py = dst.h / tex.height;  // output pixels per source pixel
+  // Output pixels per source pixel.
+  float px = dst.w / static_cast<float>(tex.width), py = dst.h / static_cast<float>(tex.height);
   int sx0 = std::clamp(static_cast<int>(std::floor((x0 - dst.x) / px)), 0, tex.width - 1);
   int sx1 = std::clamp(static_cast<int>(std::ceil((x1 - dst.x) / px)), sx0 + 1, tex.width);
   int sy0 = std::clamp(static_cast<int>(std::floor((y0 - dst.y) / py)), 0, tex.height - 1);
@@ -264,7 +267,8 @@ bool Renderer::crop(const Texture& tex, int flip, SDL_FRect& dst, SDL_Rect& src)
   src.y = flip & SDL_FLIP_VERTICAL ? tex.height - sy1 : sy0;
   src.w = sx1 - sx0;
   src.h = sy1 - sy0;
-  dst = {dst.x + sx0 * px, dst.y + sy0 * py, src.w * px, src.h * py};
+  auto f = [](int v) { return static_cast<float>(v); };
+  dst = {dst.x + f(sx0) * px, dst.y + f(sy0) * py, f(src.w) * px, f(src.h) * py};
   return true;
 }
 
@@ -290,7 +294,7 @@ void Renderer::draw_quad(const Texture& tex, const Affine& m, Vec2 lo, Vec2 hi, 
     dst = {std::round(dst.x), std::round(dst.y), snap(dst.w), snap(dst.h)};
     int flip = (m.a < 0 ? SDL_FLIP_HORIZONTAL : 0) | (m.d < 0 ? SDL_FLIP_VERTICAL : 0);
     SDL_Rect src{0, 0, tex.width, tex.height};
-    if (clip_ && dst.w * dst.h > 4.0f * clip_rect_.w * clip_rect_.h)
+    if (clip_ && dst.w * dst.h > 4.0f * static_cast<float>(clip_rect_.w * clip_rect_.h))
       if (!crop(tex, flip, dst, src)) return;
     SDL_SetTextureColorMod(tex.texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(tex.texture, c.a);
@@ -355,7 +359,8 @@ void Renderer::draw_text(const World& world, Node& node, const View& view) {
   TextSlot* slot = text_texture(world, t, pixels);
   if (!slot) return;
   float unit = t.size / slot->line_pixels;  // node units per texture pixel
-  float w = slot->texture.width * unit, h = slot->texture.height * unit;
+  float w = static_cast<float>(slot->texture.width) * unit,
+        h = static_cast<float>(slot->texture.height) * unit;
   float left = t.align == TextField::Align::left    ? 0
                : t.align == TextField::Align::right ? -w
                                                     : -w * 0.5f;
@@ -418,8 +423,9 @@ bool Renderer::covers_view(const World& world, const Item& it, const View& view)
   // Whole pixels, as the copy snaps them.
   float x0 = std::round(std::min(a.x, b.x)), x1 = std::round(std::max(a.x, b.x));
   float y0 = std::round(std::min(a.y, b.y)), y1 = std::round(std::max(a.y, b.y));
-  return x0 <= view.rect.x && y0 <= view.rect.y && x1 >= view.rect.x + view.rect.w &&
-         y1 >= view.rect.y + view.rect.h;
+  auto f = [](int v) { return static_cast<float>(v); };
+  return x0 <= f(view.rect.x) && y0 <= f(view.rect.y) && x1 >= f(view.rect.x + view.rect.w) &&
+         y1 >= f(view.rect.y + view.rect.h);
 }
 
 void Renderer::collect(Node& node, std::uint32_t& seq, const View& view) {
@@ -445,7 +451,8 @@ void Renderer::draw_cursor(const World& world, const View& view) {
   Vec2 at = view.box.to_output(world.pointer_screen());
   Vec2 hot = world.cursor_hotspot();
   float s = view.box.scale;
-  SDL_FRect dst{at.x - hot.x * s, at.y - hot.y * s, pic->width * s, pic->height * s};
+  SDL_FRect dst{at.x - hot.x * s, at.y - hot.y * s, static_cast<float>(pic->width) * s,
+                static_cast<float>(pic->height) * s};
   SDL_SetTextureColorMod(tex->texture, 255, 255, 255);
   SDL_SetTextureAlphaMod(tex->texture, 255);
   SDL_SetTextureBlendMode(tex->texture, SDL_BLENDMODE_BLEND);

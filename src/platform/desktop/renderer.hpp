@@ -113,8 +113,10 @@ class Renderer {
     SDL_Rect rect;
     // World units to output pixels.
     Vec2 map(Vec2 w) const {
-      return {box.x + ((w.x - camera.x) / units_per_pixel + box.ref_w * 0.5f) * box.scale,
-              box.y + (box.ref_h * 0.5f - (w.y - camera.y) / units_per_pixel) * box.scale};
+      const float half_w = static_cast<float>(box.ref_w) * 0.5f;
+      const float half_h = static_cast<float>(box.ref_h) * 0.5f;
+      return {box.x + ((w.x - camera.x) / units_per_pixel + half_w) * box.scale,
+              box.y + (half_h - (w.y - camera.y) / units_per_pixel) * box.scale};
     }
   };
 

@@ -218,7 +218,8 @@ std::string badge(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   Image img{140, 140, {}};
   for (int y = 0; y < 140; ++y)
     for (int x = 0; x < 140; ++x) {
-      float dx = x - 69.5f, dy = y - 69.5f, d = std::sqrt(dx * dx + dy * dy);
+      float dx = static_cast<float>(x) - 69.5f, dy = static_cast<float>(y) - 69.5f;
+      float d = std::sqrt(dx * dx + dy * dy);
       bool in = d < 64, ring = d >= 52 && d < 64;
       std::uint8_t px[4] = {ring ? std::uint8_t(250) : r, ring ? std::uint8_t(240) : g,
                             ring ? std::uint8_t(220) : b, in ? std::uint8_t(255) : std::uint8_t(0)};

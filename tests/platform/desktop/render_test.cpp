@@ -164,7 +164,7 @@ TEST(Render, LetterboxFitsTheViewWholeAndCentresIt) {
   EXPECT_TRUE(near(at(wide, 40, 150), {0, 0, 0, 255}, 0));
   EXPECT_TRUE(near(at(wide, 600, 10), {0, 0, 0, 255}, 0));
   for (auto [x, y] : {SDL_Point{70, 75}, SDL_Point{210, 145}, SDL_Point{150, 60}}) {
-    Rgba scaled = at(wide, 80 + static_cast<int>(x * 1.5f), static_cast<int>(y * 1.5f));
+    Rgba scaled = at(wide, 80 + x * 3 / 2, y * 3 / 2);
     EXPECT_TRUE(near(scaled, at(plain, x, y), 10)) << x << "," << y << ": " << show(scaled);
   }
 }

@@ -254,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
         PrimitiveCase{"CharAscii", {PrimitiveType::Char, 'A'}, {'A'}},
         PrimitiveCase{"CharTwoBytes", {PrimitiveType::Char, 0xe9}, {0xc3, 0xa9}},
         PrimitiveCase{"CharThreeBytes", {PrimitiveType::Char, 0x20ac}, {0xe2, 0x82, 0xac}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(NrbfRead, DecimalIsKeptAsItsText) {
   Writer w;
@@ -465,7 +465,7 @@ INSTANTIATE_TEST_SUITE_P(
                   w.message_end();
                 }),
                 "not valid UTF-8"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace lodge::nrbf
