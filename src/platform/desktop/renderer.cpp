@@ -66,6 +66,8 @@ bool opaque(SDL_Surface* s) {
 SDL_Texture* texture_from(SDL_Renderer* r, SDL_Surface* s, bool* is_opaque = nullptr) {
   SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
   if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  // Scaled pictures are sampled linearly on every renderer, in the window and off-screen alike.
+  if (t) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   if (is_opaque) *is_opaque = opaque(s);
   return t;
 }
@@ -80,6 +82,9 @@ Renderer::Renderer(SDL_Renderer* renderer, const PictureStore* store, Log* log,
                    std::size_t texture_budget)
     : renderer_(renderer), store_(store), log_(log), options_budget_(texture_budget) {
   TTF_Init();
+  SDL_RendererInfo info;
+  software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
+              (info.flags & SDL_RENDERER_TARGETTEXTURE);
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
   if (s) {
     SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 255));
@@ -94,6 +99,7 @@ Renderer::~Renderer() {
     if (t.texture) SDL_DestroyTexture(t.texture);
   };
   drop(white_);
+  for (auto& [k, t] : scaled_) SDL_DestroyTexture(t.texture);
   for (auto& [k, t] : files_) drop(t);
   for (auto& [k, t] : stored_) drop(t);
   for (auto& [k, t] : texts_) drop(t.texture);
@@ -138,6 +144,7 @@ void Renderer::keep_to_budget() {
     for (auto p = pictures_.begin(); p != pictures_.end();)
       p = p->second.texture == &t ? pictures_.erase(p) : std::next(p);
     file_bytes_ -= static_cast<std::size_t>(t.width) * t.height * 4;
+    drop_scaled(t.texture);
     SDL_DestroyTexture(t.texture);
     files_.erase(key);
   }
@@ -273,7 +280,7 @@ bool Renderer::crop(const Texture& tex, int flip, SDL_FRect& dst, SDL_Rect& src)
 }
 
 void Renderer::draw_quad(const Texture& tex, const Affine& m, Vec2 lo, Vec2 hi, const View& view,
-                         Color tint) {
+                         Color tint, bool keep_scaled) {
   SDL_Color c{channel(tint.r), channel(tint.g), channel(tint.b), channel(tint.a)};
   if (c.a == 0) return;
   Vec2 p00 = view.map(m.apply(Vec3(lo.x, lo.y)).xy());
@@ -296,11 +303,27 @@ void Renderer::draw_quad(const Texture& tex, const Affine& m, Vec2 lo, Vec2 hi, 
     SDL_Rect src{0, 0, tex.width, tex.height};
     if (clip_ && dst.w * dst.h > 4.0f * static_cast<float>(clip_rect_.w * clip_rect_.h))
       if (!crop(tex, flip, dst, src)) return;
-    SDL_SetTextureColorMod(tex.texture, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(tex.texture, c.a);
-    SDL_SetTextureBlendMode(tex.texture,
+    SDL_Texture* drawn = tex.texture;
+    if (keep_scaled && software_ && !flip && src.x == 0 && src.y == 0 && src.w == tex.width &&
+        src.h == tex.height) {
+      // The software renderer scales a picture several times slower than it copies one; a
+      // copy stretched once to this whole-pixel size is drawn as a plain copy from then on.
+      int w = static_cast<int>(std::lround(dst.w)), h = static_cast<int>(std::lround(dst.h));
+      if ((w != tex.width || h != tex.height) && w > 0 && h > 0)
+        if (SDL_Texture* t = scaled(tex, w, h, 0)) {
+          drawn = t;
+          dst.w = static_cast<float>(w);
+          dst.h = static_cast<float>(h);
+          src = {0, 0, w, h};
+        }
+    }
+    SDL_SetTextureColorMod(drawn, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(drawn, c.a);
+    SDL_SetTextureBlendMode(drawn,
                             tex.opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    if (flip)
+    if (drawn != tex.texture)
+      SDL_RenderCopyF(renderer_, drawn, &src, &dst);
+    else if (flip)
       SDL_RenderCopyExF(renderer_, tex.texture, &src, &dst, 0, nullptr,
                         static_cast<SDL_RendererFlip>(flip));
     else
@@ -318,6 +341,24 @@ void Renderer::draw_quad(const Texture& tex, const Affine& m, Vec2 lo, Vec2 hi, 
           h = std::hypot(p01.x - p00.x, p01.y - p00.y);
     SDL_FRect dst{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
     double angle = -std::atan2(m.b, m.a) * 180.0 / 3.14159265358979323846;
+    if (keep_scaled && software_) {
+      // Turning is the software renderer's slowest copy of all: a turned copy kept per size
+      // and quarter degree makes a piece at rest, or one turning back and forth, a plain copy.
+      int quarter = static_cast<int>(std::lround(angle * 4.0)) % 1440;
+      int iw = static_cast<int>(std::lround(w)), ih = static_cast<int>(std::lround(h));
+      if (iw > 0 && ih > 0)
+        if (SDL_Texture* t = scaled(tex, iw, ih, quarter)) {
+          int bw = 0, bh = 0;
+          SDL_QueryTexture(t, nullptr, nullptr, &bw, &bh);
+          SDL_FRect box{std::round(centre.x - static_cast<float>(bw) * 0.5f),
+                        std::round(centre.y - static_cast<float>(bh) * 0.5f),
+                        static_cast<float>(bw), static_cast<float>(bh)};
+          SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+          SDL_SetTextureAlphaMod(t, c.a);
+          SDL_RenderCopyF(renderer_, t, nullptr, &box);
+          return;
+        }
+    }
     SDL_SetTextureColorMod(tex.texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(tex.texture, c.a);
     SDL_SetTextureBlendMode(tex.texture, SDL_BLENDMODE_BLEND);
@@ -345,7 +386,8 @@ void Renderer::draw_sprite(const World& world, Node& node, const View& view) {
   tex->used = frame_;
   Vec2 size = s.picture->world_size();
   Vec2 lo{-s.picture->pivot.x * size.x, -s.picture->pivot.y * size.y};
-  draw_quad(*tex, node.world_matrix(), lo, {lo.x + size.x, lo.y + size.y}, view, s.color);
+  draw_quad(*tex, node.world_matrix(), lo, {lo.x + size.x, lo.y + size.y}, view, s.color,
+            /*keep_scaled=*/true);
   ++stats_.sprites;
 }
 
@@ -459,8 +501,85 @@ void Renderer::draw_cursor(const World& world, const View& view) {
   SDL_RenderCopyF(renderer_, tex->texture, nullptr, &dst);
 }
 
+SDL_Texture* Renderer::scaled(const Texture& tex, int w, int h, int quarter_degrees) {
+  // A turned copy holds the whole turned picture: its box grows with the turn.
+  int bw = w, bh = h;
+  if (quarter_degrees != 0) {
+    double a = quarter_degrees / 4.0 * 3.14159265358979323846 / 180.0;
+    double cs = std::fabs(std::cos(a)), sn = std::fabs(std::sin(a));
+    bw = static_cast<int>(std::ceil(w * cs + h * sn));
+    bh = static_cast<int>(std::ceil(w * sn + h * cs));
+  }
+  const std::size_t bytes = static_cast<std::size_t>(bw) * static_cast<std::size_t>(bh) * 4;
+  if (bytes > kScaledBudget / 4) return nullptr;  // a copy that would crowd out all others
+  ScaledKey key{tex.texture, w, h, quarter_degrees};
+  auto it = scaled_.find(key);
+  if (it != scaled_.end()) {
+    it->second.used = frame_;
+    return it->second.texture;
+  }
+  SDL_Texture* t =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, bw, bh);
+  if (!t) return nullptr;
+  SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+  if (SDL_SetRenderTarget(renderer_, t) != 0) {
+    SDL_DestroyTexture(t);
+    return nullptr;
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+  SDL_RenderClear(renderer_);
+  SDL_SetTextureColorMod(tex.texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(tex.texture, 255);
+  SDL_SetTextureBlendMode(tex.texture, SDL_BLENDMODE_NONE);  // the pixels as they are, alpha too
+  if (quarter_degrees == 0) {
+    SDL_RenderCopy(renderer_, tex.texture, nullptr, nullptr);
+  } else {
+    SDL_FRect at{(static_cast<float>(bw) - static_cast<float>(w)) * 0.5f,
+                 (static_cast<float>(bh) - static_cast<float>(h)) * 0.5f, static_cast<float>(w),
+                 static_cast<float>(h)};
+    SDL_RenderCopyExF(renderer_, tex.texture, nullptr, &at, quarter_degrees / 4.0, nullptr,
+                      SDL_FLIP_NONE);
+  }
+  SDL_SetRenderTarget(renderer_, target);
+  // Changing the target drops the clip; the frame's own comes back.
+  SDL_RenderSetClipRect(renderer_, clip_ ? &clip_rect_ : nullptr);
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  scaled_bytes_ += bytes;
+  scaled_.emplace(key, Scaled{t, bytes, frame_});
+  return t;
+}
+
+void Renderer::drop_scaled(SDL_Texture* source) {
+  for (auto it = scaled_.begin(); it != scaled_.end();) {
+    if (it->first.source != source) {
+      ++it;
+      continue;
+    }
+    scaled_bytes_ -= it->second.bytes;
+    SDL_DestroyTexture(it->second.texture);
+    it = scaled_.erase(it);
+  }
+}
+
+void Renderer::trim_scaled() {
+  // Sizes not drawn for a second go first; past the budget, the ones drawn longest ago.
+  if (scaled_.empty()) return;
+  std::vector<std::pair<std::uint64_t, ScaledKey>> old;
+  for (auto& [k, s] : scaled_)
+    if (s.used + 60 < frame_ || scaled_bytes_ > kScaledBudget) old.emplace_back(s.used, k);
+  std::sort(old.begin(), old.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  for (auto& [used, k] : old) {
+    if (used + 60 >= frame_ && scaled_bytes_ <= kScaledBudget) break;
+    auto it = scaled_.find(k);
+    scaled_bytes_ -= it->second.bytes;
+    SDL_DestroyTexture(it->second.texture);
+    scaled_.erase(it);
+  }
+}
+
 void Renderer::draw(World& world, const Options& options) {
   ++frame_;
+  trim_scaled();
   stats_ = {};
   View view;
   view.box = letterbox(world);
@@ -541,6 +660,7 @@ void Renderer::draw(World& world, const Options& options) {
     if (it->second.used + 2 < frame_) {
       for (auto p = pictures_.begin(); p != pictures_.end();)
         p = p->second.texture == &it->second ? pictures_.erase(p) : std::next(p);
+      drop_scaled(it->second.texture);
       if (it->second.texture) SDL_DestroyTexture(it->second.texture);
       it = stored_.erase(it);
     } else {

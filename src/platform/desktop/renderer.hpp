@@ -70,6 +70,10 @@ class Renderer {
   SDL_Renderer* sdl() const { return renderer_; }
   // Bytes of decoded picture files held now.
   std::size_t texture_bytes() const { return file_bytes_; }
+  // Stretched copies of pictures kept for the software renderer, and their bytes.
+  std::size_t scaled_copies() const { return scaled_.size(); }
+  std::size_t scaled_bytes() const { return scaled_bytes_; }
+  static constexpr std::size_t kScaledBudget = 32u << 20;
 
  private:
   struct Texture {
@@ -128,8 +132,15 @@ class Renderer {
   void collect(Node& node, std::uint32_t& seq, const View& view);
   bool covers_view(const World& world, const Item& item, const View& view);
   bool crop(const Texture& tex, int flip, SDL_FRect& dst, SDL_Rect& src) const;
+  // `keep_scaled`: a picture's texture, which lives as long as its entry, so a stretched copy
+  // of it may be kept (texts and particles change too often to be worth one).
   void draw_quad(const Texture& tex, const Affine& m, Vec2 lo, Vec2 hi, const View& view,
-                 Color tint);
+                 Color tint, bool keep_scaled = false);
+  // A copy of `tex` stretched to w x h pixels and turned by a number of quarter degrees, made
+  // once and kept while it is drawn; null when it cannot be made or would be too large.
+  SDL_Texture* scaled(const Texture& tex, int w, int h, int quarter_degrees);
+  void drop_scaled(SDL_Texture* source);
+  void trim_scaled();
   void draw_sprite(const World& world, Node& node, const View& view);
   void draw_text(const World& world, Node& node, const View& view);
   void draw_particles(Node& node, const View& view);
@@ -150,6 +161,26 @@ class Renderer {
   std::unordered_map<std::string, FontSlot> fonts_;  // by "file@size"
   std::vector<Item> items_;
   std::vector<Mask> masks_;
+  struct ScaledKey {
+    SDL_Texture* source;
+    int w, h;
+    int quarter_degrees;
+    bool operator==(const ScaledKey&) const = default;
+  };
+  struct ScaledHash {
+    std::size_t operator()(const ScaledKey& k) const {
+      return std::hash<const void*>()(k.source) ^ (static_cast<std::size_t>(k.w) << 20) ^
+             static_cast<std::size_t>(k.h) ^ (static_cast<std::size_t>(k.quarter_degrees) << 40);
+    }
+  };
+  struct Scaled {
+    SDL_Texture* texture;
+    std::size_t bytes;
+    std::uint64_t used;
+  };
+  bool software_ = false;  // SDL's own renderer, whose scaling is slow
+  std::unordered_map<ScaledKey, Scaled, ScaledHash> scaled_;
+  std::size_t scaled_bytes_ = 0;
   const SDL_Rect* clip_ = nullptr;
   SDL_Rect clip_rect_{};
   std::uint64_t frame_ = 0;

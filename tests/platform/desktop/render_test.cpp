@@ -200,6 +200,51 @@ TEST(Render, HugelyScaledPicturesShowTheirMiddleTheRightWayRound) {
   }
 }
 
+// On the software renderer a scaled or turned picture is drawn from a copy stretched (and
+// turned) once per whole-pixel size and quarter degree: the same frame again reuses it, and
+// copies not drawn for a second go.
+TEST(Render, ScaledAndTurnedPicturesDrawFromKeptCopies) {
+  const Rgba red{220, 40, 40, 255}, green{40, 200, 60, 255}, blue{40, 80, 220, 255},
+      yellow{240, 210, 40, 255};
+  SceneWorld w(scene_path("desktop_render"));
+  Node& card = *w.world->find("Card");
+  card.set_local_position({0, 0, 0});
+  card.set_local_scale({1.5f, 1.5f, 1});
+  card.sprite()->sorting_order = 1000;
+  w.world->step();
+  OffscreenCanvas canvas(320, 200);
+  canvas.draw(*w.world);
+  Image first = *canvas.pixels();
+  std::size_t kept = canvas.renderer().scaled_copies();
+  ASSERT_GT(kept, 0u);
+  canvas.draw(*w.world);
+  EXPECT_EQ(pixels_off(*canvas.pixels(), first, 0), 0);
+  EXPECT_EQ(canvas.renderer().scaled_copies(), kept);
+  auto quadrants = [&](Rgba tl, Rgba tr, Rgba bl, Rgba br) {
+    Image img = *canvas.pixels();
+    const std::pair<SDL_Point, Rgba> probes[] = {
+        {{154, 94}, tl}, {{166, 94}, tr}, {{154, 106}, bl}, {{166, 106}, br}};
+    for (auto& [p, want] : probes)
+      EXPECT_TRUE(near(at(img, p.x, p.y), want, 12))
+          << p.x << "," << p.y << ": " << show(at(img, p.x, p.y));
+  };
+  quadrants(red, green, blue, yellow);
+
+  card.set_local_scale({2, 2, 1});
+  w.world->step();
+  canvas.draw(*w.world);
+  EXPECT_EQ(canvas.renderer().scaled_copies(), kept + 1);
+  for (int i = 0; i < 62; ++i) canvas.draw(*w.world);
+  EXPECT_EQ(canvas.renderer().scaled_copies(), kept) << "the 1.5 copy is let go";
+
+  // A quarter turn to the left: the top right comes to the top left.
+  card.set_local_rotation({0, 0, 90});
+  w.world->step();
+  canvas.draw(*w.world);
+  EXPECT_EQ(canvas.renderer().scaled_copies(), kept + 1);
+  quadrants(green, yellow, red, blue);
+}
+
 const char* kCoverScene = R"({
   "resolution": [200, 100], "camera": {"size": 0.5},
   "pictures": {"cover": {"size": [200, 100]}, "dot": {"size": [20, 20]}},
@@ -382,8 +427,15 @@ TEST(Capture, FrameBecomesADrawablePictureAndAPngFile) {
   w.world->step();
   canvas.draw(*w.world);
   Image again = *canvas.pixels();
-  EXPECT_TRUE(near(at(again, 160, 100), at(drawn, 160, 100), 2));
-  EXPECT_TRUE(near(at(again, 160 - 40, 100 - 25), at(drawn, 160 - 80, 100 - 50), 12));
+  // Halved with linear sampling, a pixel mixes its neighbours in the capture.
+  auto like_near = [&](int x, int y, int sx, int sy) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (near(at(again, x, y), at(drawn, sx + dx, sy + dy), 12)) return true;
+    return false;
+  };
+  EXPECT_TRUE(like_near(160, 100, 160, 100));
+  EXPECT_TRUE(like_near(160 - 40, 100 - 25, 160 - 80, 100 - 50));
   EXPECT_TRUE(near(at(again, 20, 20), at(drawn, 20, 20), 0)) << "outside the shot: the scene";
 
   capture = FrameCapture(store);
