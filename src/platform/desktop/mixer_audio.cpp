@@ -92,7 +92,8 @@ Audio::Voice MixerAudio::create_voice(const SoundClip* clip, float volume, float
   VoiceData v;
   // Out-of-range pitches would make copies of absurd length; the table's values stay near 1.
   float p = std::isfinite(pitch) && pitch > 0 ? std::clamp(pitch, 0.25f, 4.0f) : 1.0f;
-  v.chunk = load(clip, std::fabs(p - 1) < 1e-3f ? 1.0f : p);
+  v.clip = clip;
+  v.pitch = std::fabs(p - 1) < 1e-3f ? 1.0f : p;
   v.volume = static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
   v.loop = loop;
   voices_.push_back(std::move(v));
@@ -108,7 +109,12 @@ void MixerAudio::play(Voice voice) {
   if (!valid(voice)) return;
   VoiceData& v = voices_[voice];
   v.playing = true;
-  if (!open_ || !v.chunk) return;
+  if (!open_) return;
+  if (!v.loaded) {
+    v.chunk = load(v.clip, v.pitch);
+    v.loaded = true;
+  }
+  if (!v.chunk) return;
   // Playing on the voice's own channel stops what it played before: a restart.
   if (Mix_PlayChannel(voice, v.chunk->chunk, v.loop ? -1 : 0) >= 0 && paused_) Mix_Pause(voice);
 }

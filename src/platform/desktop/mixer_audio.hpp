@@ -40,6 +40,11 @@ class MixerAudio : public Audio {
  private:
   struct Chunk;
   struct VoiceData {
+    // The clip is read when the voice first plays, not when the sound table is made: a game
+    // with a long music track must not wait for it before its first frame.
+    const SoundClip* clip = nullptr;
+    float pitch = 1;
+    bool loaded = false;
     std::shared_ptr<Chunk> chunk;  // null: a silent voice
     int volume = 128;
     bool loop = false;
