@@ -3,10 +3,64 @@
 #include <algorithm>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/load_context.hpp"
 #include "engine/node.hpp"
 #include "engine/world.hpp"
 
 namespace lodge {
+
+std::string BoxCollider::settle() {
+  node().world().collider_changed(*this);
+  return {};
+}
+
+void TextField::describe(Fields& f) {
+  f.add("text", text).add("font", font).add("size", size).add("color", color);
+  f.add("align", align).add("order", sorting_order).add("enabled", enabled);
+}
+
+std::string TextField::settle() {
+  if (size > 0) return {};
+  size = 0.5f;
+  return "size: expected a line height above 0";
+}
+
+const FieldOps& FieldTraits<TextField::Align>::ops() {
+  static const FieldOps o{FieldKind::scalar, "left, center or right",
+                          [](void* m, const void* jp, LoadContext&) -> std::string {
+                            const auto& j = *static_cast<const nlohmann::json*>(jp);
+                            auto& a = *static_cast<TextField::Align*>(m);
+                            if (j == "left")
+                              a = TextField::Align::left;
+                            else if (j == "center")
+                              a = TextField::Align::center;
+                            else if (j == "right")
+                              a = TextField::Align::right;
+                            else
+                              return "expected left, center or right";
+                            return {};
+                          },
+                          [](void* dst, const void* src) {
+                            *static_cast<TextField::Align*>(dst) =
+                                *static_cast<const TextField::Align*>(src);
+                          }};
+  return o;
+}
+
+std::string ClipAnimation::settle() {
+  if (autoplay && std::find(clips.begin(), clips.end(), autoplay) == clips.end())
+    clips.push_back(autoplay);
+  return {};
+}
+
+void ParticleEffect::describe(Fields& f) {
+  f.add("picture", picture).add("duration", duration).add("rate", rate);
+  f.add("lifetime", lifetime).add("start_size", start_size).add("start_speed", start_speed);
+  f.add("gravity", gravity).add("burst", burst).add("looping", looping);
+  f.add("play_on_start", play_on_start).add("order", sorting_order).add("color", color);
+}
 
 // --- BoxCollider ---------------------------------------------------------------------------
 
@@ -158,13 +212,6 @@ void ParticleEffect::advance(float dt, Random& random) {
       emitting_ = false;
     }
   }
-}
-
-void ParticleEffect::copy_from(const ParticleEffect& o) {
-  picture = o.picture, duration = o.duration, looping = o.looping, play_on_start = o.play_on_start,
-  rate = o.rate, burst = o.burst, lifetime = o.lifetime, start_size = o.start_size,
-  start_speed = o.start_speed, gravity = o.gravity, color = o.color,
-  sorting_order = o.sorting_order;
 }
 
 }  // namespace lodge

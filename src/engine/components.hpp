@@ -6,11 +6,18 @@
 #include <vector>
 
 #include "engine/assets.hpp"
+#include "engine/fields.hpp"
 #include "engine/math.hpp"
 
 namespace lodge {
 
 class Node;
+
+// Every component lists its scene settings once, in `describe`, by their names in a scene
+// file, as behaviours do: the loader, the copy of a node and the checks all walk that list.
+// `settle` runs after the settings were loaded or copied: it brings what follows from them
+// up to date and says what is wrong with them, or nothing. `shorthand`, when a component has
+// one, is the setting a scene may give alone in the component's place ("sprite": "door").
 
 // Components belong to exactly one node and live as long as it does.
 class Component {
@@ -34,9 +41,13 @@ class Sprite : public Component {
 
   float alpha() const { return color.a; }
   void set_alpha(float a) { color.a = a; }
-  void copy_from(const Sprite& o) {
-    picture = o.picture, sorting_order = o.sorting_order, color = o.color, enabled = o.enabled;
+
+  static constexpr const char* shorthand = "picture";
+  void describe(Fields& f) {
+    f.add("picture", picture).add("order", sorting_order).add("color", color);
+    f.add("alpha", color.a).add("enabled", enabled);
   }
+  std::string settle() { return {}; }
 };
 
 // Sprites whose sorting order lies in (back_order, front_order] show only inside the mask.
@@ -47,10 +58,13 @@ class SpriteMask : public Component {
   int front_order = 0;
   int back_order = 0;
   bool enabled = true;
-  void copy_from(const SpriteMask& o) {
-    picture = o.picture, front_order = o.front_order, back_order = o.back_order,
-    enabled = o.enabled;
+
+  static constexpr const char* shorthand = nullptr;
+  void describe(Fields& f) {
+    f.add("picture", picture).add("front", front_order).add("back", back_order);
+    f.add("enabled", enabled);
   }
+  std::string settle() { return {}; }
 };
 
 // One cache line holds everything a pick reads (the node, size, offset, the kept box), so
@@ -80,9 +94,12 @@ class alignas(64) BoxCollider : public Component {
   }
   // The sorting order the pointer pick uses: the node's sprite's, else 0.
   int pick_order() const;
-  void copy_from(const BoxCollider& o) {
-    size = o.size, offset = o.offset, trigger = o.trigger, enabled_ = o.enabled_;
+  static constexpr const char* shorthand = nullptr;
+  void describe(Fields& f) {
+    f.add("size", size).add("offset", offset).add("trigger", trigger).add("enabled", enabled_);
   }
+  // The world's list of colliders a pick looks through follows the enabled flag.
+  std::string settle();
 
  private:
   friend class World;
@@ -107,10 +124,15 @@ class TextField : public Component {
   Align align = Align::center;
   int sorting_order = 0;
   bool enabled = true;
-  void copy_from(const TextField& o) {
-    text = o.text, font = o.font, size = o.size, color = o.color, align = o.align,
-    sorting_order = o.sorting_order, enabled = o.enabled;
-  }
+
+  static constexpr const char* shorthand = "text";
+  void describe(Fields& f);
+  std::string settle();
+};
+
+template <>
+struct FieldTraits<TextField::Align> {
+  static const FieldOps& ops();
 };
 
 // Plays named clips from the scene on request, advanced with the world clock.
@@ -126,7 +148,11 @@ class ClipAnimation : public Component {
   bool is_playing() const { return playing_ != nullptr; }
   const Clip* current() const { return playing_; }
   void advance(float dt);
-  void copy_from(const ClipAnimation& o) { clips = o.clips, autoplay = o.autoplay; }
+
+  static constexpr const char* shorthand = nullptr;
+  void describe(Fields& f) { f.add("clips", clips).add("autoplay", autoplay); }
+  // The clip it plays on its own is one of its clips.
+  std::string settle();
 
  private:
   void apply(float t);
@@ -165,7 +191,10 @@ class ParticleEffect : public Component {
   bool is_emitting() const { return emitting_; }
   const std::vector<Particle>& particles() const { return particles_; }
   void advance(float dt, class Random& random);
-  void copy_from(const ParticleEffect& o);
+
+  static constexpr const char* shorthand = nullptr;
+  void describe(Fields& f);
+  std::string settle() { return {}; }
 
  private:
   void emit(class Random& random);
@@ -174,5 +203,15 @@ class ParticleEffect : public Component {
   bool burst_pending_ = false;
   float elapsed_ = 0, emit_debt_ = 0;
 };
+
+// Copies the settings of one component onto another of its kind, then settles it.
+template <class C>
+void copy_settings(const C& from, C& to) {
+  Fields a, b;
+  const_cast<C&>(from).describe(a);  // describing only takes the members' addresses
+  to.describe(b);
+  copy_fields(a, b, CopyContext{});
+  to.settle();
+}
 
 }  // namespace lodge

@@ -413,17 +413,6 @@ class Loader {
 
   // --- nodes ---
 
-  const Picture* picture_named(const json& v, const std::string& node, const std::string& setting) {
-    if (v.is_null()) return nullptr;
-    if (!v.is_string()) {
-      problem(node, setting, "expected a picture name");
-      return nullptr;
-    }
-    const Picture* p = world_.assets().picture(v.get<std::string>());
-    if (!p) problem(node, setting, "no picture named \"" + v.get<std::string>() + "\"");
-    return p;
-  }
-
   bool vec3(const json& v, Vec3& out, float fill) {
     float f[3] = {fill, fill, fill};
     if (v.is_number()) {
@@ -458,15 +447,15 @@ class Loader {
       else if (k == "scale" && vec3(v, t, 1))
         n.set_local_scale(t);
       else if (k == "sprite")
-        read_sprite(n, v, here);
+        read_component(n.add_sprite(), "sprite", v, here);
       else if (k == "mask")
-        read_mask(n, v, here);
+        read_component(n.add_mask(), "mask", v, here);
       else if (k == "text")
-        read_text(n, v, here);
+        read_component(n.add_text(), "text", v, here);
       else if (k == "animation")
-        read_animation(n, v, here);
+        read_component(n.add_animation(), "animation", v, here);
       else if (k == "particles")
-        read_particles(n, v, here);
+        read_component(n.add_particles(), "particles", v, here);
       else if (k == "collider")
         continue;  // after the sprite, whose size it may take
       else
@@ -552,170 +541,45 @@ class Loader {
     }
   }
 
-  void read_sprite(Node& n, const json& v, const std::string& path) {
-    Sprite& s = n.add_sprite();
-    if (v.is_string()) {
-      s.picture = picture_named(v, path, "sprite");
-      return;
-    }
-    if (!v.is_object()) return problem(path, "sprite", "expected a picture name or an object");
-    for (auto& [k, e] : v.items()) {
-      float c[4] = {1, 1, 1, 1};
-      if (k == "picture")
-        s.picture = picture_named(e, path, "sprite.picture");
-      else if (k == "order" && e.is_number_integer())
-        s.sorting_order = e.get<int>();
-      else if (k == "color" && numbers(e, c, 3, 4))
-        s.color = {c[0], c[1], c[2], c[3]};
-      else if (k == "alpha" && e.is_number())
-        s.color.a = e.get<float>();
-      else if (k == "enabled" && e.is_boolean())
-        s.enabled = e.get<bool>();
+  // A component's settings, read through the one list it describes, as a behaviour's are.
+  template <class C>
+  void read_component(C& c, const char* key, const json& v, const std::string& path) {
+    Fields fields;
+    c.describe(fields);
+    ctx_.base = &c.node();
+    ctx_.node_path = path;
+    auto load_one = [&](const std::string& name, const json& value) {
+      ctx_.setting = std::string(key) + "." + name;
+      if (const Field* f = fields.find(name))
+        load_field(*f->ops, f->member, &value, ctx_);
       else
-        problem(path, "sprite." + k, "unknown setting or bad value");
+        ctx_.fail("unknown setting");
+    };
+    if (v.is_object()) {
+      for (auto& item : v.items()) load_one(item.key(), item.value());
+    } else {
+      if constexpr (C::shorthand != nullptr) {
+        // Written in the component's place, the value is named by the component alone.
+        const Field* f = fields.find(C::shorthand);
+        ctx_.setting = key;
+        load_field(*f->ops, f->member, &v, ctx_);
+      } else {
+        problem(path, key, "expected an object of settings");
+      }
     }
-  }
-
-  void read_mask(Node& n, const json& v, const std::string& path) {
-    SpriteMask& m = n.add_mask();
-    if (!v.is_object()) return problem(path, "mask", "expected an object");
-    for (auto& [k, e] : v.items()) {
-      if (k == "picture")
-        m.picture = picture_named(e, path, "mask.picture");
-      else if (k == "front" && e.is_number_integer())
-        m.front_order = e.get<int>();
-      else if (k == "back" && e.is_number_integer())
-        m.back_order = e.get<int>();
-      else if (k == "enabled" && e.is_boolean())
-        m.enabled = e.get<bool>();
-      else
-        problem(path, "mask." + k, "unknown setting or bad value");
-    }
+    ctx_.setting.clear();
+    std::string why = c.settle();
+    if (!why.empty()) problem(path, key, why);
   }
 
   void read_collider(Node& n, const json& v, const std::string& path) {
-    if (v.is_boolean() && !v.get<bool>()) return;
-    if (!v.is_object() && !v.is_boolean())
-      return problem(path, "collider", "expected true, false or an object");
-    BoxCollider& c = n.add_collider();
-    if (v.is_boolean()) return;
-    for (auto& [k, e] : v.items()) {
-      float f[2];
-      if (k == "size" && numbers(e, f, 2, 2))
-        c.size = {f[0], f[1]};
-      else if (k == "offset" && numbers(e, f, 2, 2))
-        c.offset = {f[0], f[1]};
-      else if (k == "trigger" && e.is_boolean())
-        c.trigger = e.get<bool>();
-      else if (k == "enabled" && e.is_boolean())
-        c.set_enabled(e.get<bool>());
-      else
-        problem(path, "collider." + k, "unknown setting or bad value");
-    }
-  }
-
-  void read_text(Node& n, const json& v, const std::string& path) {
-    TextField& t = n.add_text();
-    if (v.is_string()) {
-      t.text = v.get<std::string>();
+    // `true` is a collider the size of the node's picture; `false`, none.
+    if (v.is_boolean()) {
+      if (v.get<bool>()) n.add_collider();
       return;
     }
-    if (!v.is_object()) return problem(path, "text", "expected a text or an object");
-    for (auto& [k, e] : v.items()) {
-      float c[4] = {1, 1, 1, 1};
-      if (k == "text" && e.is_string()) {
-        t.text = e.get<std::string>();
-      } else if (k == "font" && e.is_string()) {
-        t.font = world_.assets().font(e.get<std::string>());
-        if (!t.font) problem(path, "text.font", "no font named \"" + e.get<std::string>() + "\"");
-      } else if (k == "size" && e.is_number() && e.get<float>() > 0) {
-        t.size = e.get<float>();
-      } else if (k == "color" && numbers(e, c, 3, 4)) {
-        t.color = {c[0], c[1], c[2], c[3]};
-      } else if (k == "align" && e.is_string() && (e == "left" || e == "center" || e == "right")) {
-        t.align = e == "left"    ? TextField::Align::left
-                  : e == "right" ? TextField::Align::right
-                                 : TextField::Align::center;
-      } else if (k == "order" && e.is_number_integer()) {
-        t.sorting_order = e.get<int>();
-      } else if (k == "enabled" && e.is_boolean()) {
-        t.enabled = e.get<bool>();
-      } else {
-        problem(path, "text." + k, "unknown setting or bad value");
-      }
-    }
-  }
-
-  const Clip* clip_named(const json& e, const std::string& path, const std::string& setting) {
-    if (!e.is_string()) {
-      problem(path, setting, "expected a clip name");
-      return nullptr;
-    }
-    const Clip* c = world_.assets().clip(e.get<std::string>());
-    if (!c) problem(path, setting, "no clip named \"" + e.get<std::string>() + "\"");
-    return c;
-  }
-
-  void read_animation(Node& n, const json& v, const std::string& path) {
-    ClipAnimation& a = n.add_animation();
-    if (!v.is_object()) return problem(path, "animation", "expected an object");
-    for (auto& [k, e] : v.items()) {
-      if (k == "clips" && e.is_array()) {
-        for (std::size_t i = 0; i < e.size(); ++i)
-          if (const Clip* c = clip_named(e[i], path, "animation.clips[" + std::to_string(i) + "]"))
-            a.clips.push_back(c);
-      } else if (k == "autoplay") {
-        a.autoplay = clip_named(e, path, "animation.autoplay");
-        if (a.autoplay && std::find(a.clips.begin(), a.clips.end(), a.autoplay) == a.clips.end())
-          a.clips.push_back(a.autoplay);
-      } else {
-        problem(path, "animation." + k, "unknown setting or bad value");
-      }
-    }
-  }
-
-  void read_particles(Node& n, const json& v, const std::string& path) {
-    ParticleEffect& p = n.add_particles();
-    if (!v.is_object()) return problem(path, "particles", "expected an object");
-    for (auto& item : v.items()) {
-      // Named, not bound: clang 14 cannot capture a structured binding in the lambda below.
-      const std::string& k = item.key();
-      const json& e = item.value();
-      float c[4] = {1, 1, 1, 1};
-      auto num = [&e](float& out) {
-        if (!e.is_number()) return false;
-        out = e.get<float>();
-        return true;
-      };
-      bool ok = true;
-      if (k == "picture")
-        p.picture = picture_named(e, path, "particles.picture");
-      else if (k == "duration")
-        ok = num(p.duration);
-      else if (k == "rate")
-        ok = num(p.rate);
-      else if (k == "lifetime")
-        ok = num(p.lifetime);
-      else if (k == "start_size")
-        ok = num(p.start_size);
-      else if (k == "start_speed")
-        ok = num(p.start_speed);
-      else if (k == "gravity")
-        ok = num(p.gravity);
-      else if (k == "burst" && e.is_number_integer())
-        p.burst = e.get<int>();
-      else if (k == "looping" && e.is_boolean())
-        p.looping = e.get<bool>();
-      else if (k == "play_on_start" && e.is_boolean())
-        p.play_on_start = e.get<bool>();
-      else if (k == "order" && e.is_number_integer())
-        p.sorting_order = e.get<int>();
-      else if (k == "color" && numbers(e, c, 3, 4))
-        p.color = {c[0], c[1], c[2], c[3]};
-      else
-        ok = false;
-      if (!ok) problem(path, "particles." + k, "unknown setting or bad value");
-    }
+    if (!v.is_object()) return problem(path, "collider", "expected true, false or an object");
+    read_component(n.add_collider(), "collider", v, path);
   }
 
   void read_behaviours(Node& n, const json& list, const std::string& path) {

@@ -63,15 +63,12 @@ std::shared_ptr<Node> World::clone(const Node& o, std::vector<std::pair<const No
   n->local_position_ = o.local_position_;
   n->local_rotation_ = o.local_rotation_;
   n->local_scale_ = o.local_scale_;
-  if (o.sprite_) n->add_sprite().copy_from(*o.sprite_);
-  if (o.mask_) n->add_mask().copy_from(*o.mask_);
-  if (o.text_) n->add_text().copy_from(*o.text_);
-  if (o.animation_) n->add_animation().copy_from(*o.animation_);
-  if (o.particles_) n->add_particles().copy_from(*o.particles_);
-  if (o.collider_) {
-    BoxCollider& c = n->add_collider();
-    c.copy_from(*o.collider_);
-  }
+  if (o.sprite_) copy_settings(*o.sprite_, n->add_sprite());
+  if (o.mask_) copy_settings(*o.mask_, n->add_mask());
+  if (o.text_) copy_settings(*o.text_, n->add_text());
+  if (o.animation_) copy_settings(*o.animation_, n->add_animation());
+  if (o.particles_) copy_settings(*o.particles_, n->add_particles());
+  if (o.collider_) copy_settings(*o.collider_, n->add_collider());
   for (auto& c : o.children_) {
     auto copy = clone(*c, map);
     copy->parent_ = n.get();

@@ -182,6 +182,16 @@ TEST_F(LoaderTest, ReportsEveryProblemWithFileNodeAndSetting) {
        "Needy.holder", "has no Holder"},
       {R"({"children": [{"name": "A", "sprite": "nothing"}]})", "A", "sprite", "no picture named"},
       {R"({"children": [{"name": "A", "colour": 1}]})", "A", "colour", "unknown node setting"},
+      // Components read their settings as behaviours do.
+      {R"({"children": [{"name": "A", "sprite": {"order": "top"}}]})", "A", "sprite.order",
+       "whole number"},
+      {R"({"children": [{"name": "A", "collider": {"sizes": [1, 1]}}]})", "A", "collider.sizes",
+       "unknown setting"},
+      {R"({"children": [{"name": "A", "text": {"size": 0}}]})", "A", "text", "above 0"},
+      {R"({"children": [{"name": "A", "text": {"align": "middle"}}]})", "A", "text.align",
+       "left, center or right"},
+      {R"({"children": [{"name": "A", "particles": {"rate": "fast"}}]})", "A", "particles.rate",
+       "a number"},
       // Ranges whose count would overflow, and so never end.
       {R"({"children": [{"repeat": {"from": 2147483640, "to": 2147483647, "node": {}}}]})",
        "(root)", "children[0].repeat", "bad range"},
