@@ -35,7 +35,7 @@ TempFolder::~TempFolder() {
 HeadlessSession::HeadlessSession(const BehaviourRegistry& registry, const Options& options)
     : log_(options.echo),
       storage_(options.data_dir, options.durable),
-      http_(options.http),
+      http_(options.http ? options.http : &standin_http_),
       registry_(&registry),
       seed_(options.seed),
       build_(options.build) {
@@ -45,6 +45,7 @@ HeadlessSession::HeadlessSession(const BehaviourRegistry& registry, const Option
 void HeadlessSession::make_world() {
   world_.reset();  // the old run goes wholly before the new one starts
   kit_.restart();
+  page_.restart();
   world_ = std::make_unique<World>(log_, *registry_, seed_);
   Services services;
   services.storage = &storage_;
@@ -52,6 +53,7 @@ void HeadlessSession::make_world() {
   services.opener = &opener_;
   services.http = http_;
   if (build_ == BuildKind::phone) services.kit = &kit_;
+  if (build_ == BuildKind::web) services.page = &page_, services.portal = &page_;
   services.build = build_;
   world_->set_services(services);
 }
@@ -59,7 +61,7 @@ void HeadlessSession::make_world() {
 void HeadlessSession::step() {
   if (quit_requested()) return;
   if (build_ == BuildKind::phone) kit_.deliver(world_->time());
-  if (http_) http_->deliver();
+  http_->deliver();
   world_->step(World::kFrameSeconds);
 }
 

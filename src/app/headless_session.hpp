@@ -13,7 +13,9 @@
 #include "platform/headless/memory_log.hpp"
 #include "platform/headless/recording_audio.hpp"
 #include "platform/headless/recording_opener.hpp"
+#include "platform/headless/standin_http.hpp"
 #include "platform/headless/standin_kit.hpp"
+#include "platform/headless/standin_page.hpp"
 
 namespace lodge {
 
@@ -45,7 +47,8 @@ class HeadlessSession {
     std::ostream* echo = nullptr;        // where log lines are echoed as they come, if anywhere
     BuildKind build = BuildKind::other;  // which build the game believes it runs as
     bool durable = true;  // saves reach the disk before they count (not for a throwaway folder)
-    // Downloads, if the caller has them to give; the headless backends make none of their own.
+    // Real downloads, if the caller has them to give; otherwise a script says what each
+    // address answers (StandInHttp).
     Http* http = nullptr;
   };
 
@@ -70,6 +73,10 @@ class HeadlessSession {
   RecordingOpener& opener() { return opener_; }
   // The phone kit's stand-in; the game sees it on the phone build only.
   StandInKit& kit() { return kit_; }
+  // The hosting page's stand-in; the game sees it on the web build only.
+  StandInPage& page() { return page_; }
+  // The downloads' stand-in, when the session was given no real downloads; else null.
+  StandInHttp* http_standin() { return http_ == &standin_http_ ? &standin_http_ : nullptr; }
 
  private:
   // Declared before the world, which uses them until it goes.
@@ -78,6 +85,8 @@ class HeadlessSession {
   FolderStorage storage_;
   RecordingOpener opener_;
   StandInKit kit_;
+  StandInPage page_;
+  StandInHttp standin_http_;
   Http* http_;
   const BehaviourRegistry* registry_;
   std::uint32_t seed_;

@@ -7,6 +7,7 @@
 #include "app/puzzle_commands.hpp"
 #include "app/script_runner.hpp"
 #include "app/standard_commands.hpp"
+#include "app/web_commands.hpp"
 
 namespace lodge {
 
@@ -17,6 +18,7 @@ void register_script_commands(ScriptCommands& commands) {
   register_button_commands(commands);
   register_puzzle_commands(commands);
   register_kit_commands(commands);
+  register_web_commands(commands);
   // Drawing lives in the desktop program: this program knows the command, checks its line,
   // and hands a script that uses it over (lodge_main).
   commands.add(

@@ -2,6 +2,7 @@
 
 #include "ads/banner_script.hpp"
 #include "ads/emp_script.hpp"
+#include "ads/game_manager.hpp"
 #include "engine/builtins.hpp"
 #include "game/custom_script.hpp"
 #include "game/global.hpp"
@@ -40,6 +41,7 @@ void register_game_behaviours(BehaviourRegistry& r) {
   r.add<Custom_Script>();
   r.add<EMP_Script>();
   r.add<Banner_Script>();
+  r.add<GameManager>();
   r.add<AudioManager>();
   r.add<Title>();
   r.add<Menu_Script>();

@@ -21,6 +21,7 @@
 #include "engine/behaviour.hpp"
 #include "game/content.hpp"
 #include "game/save_data.hpp"
+#include "platform/http.hpp"
 #include "platform/services.hpp"
 #include "rooms/hotspot_hint.hpp"
 
@@ -84,6 +85,10 @@ class Global : public Behaviour {
   std::string game_name = "hollow_lodge_run";
   std::string current_version = "Current version 0.0.7";
   std::string website_name = "hollowlodge.games";
+  // Where the advert-controller list is: the portal distributor's file server, and the
+  // maker's own portal, tried once when the first cannot be reached.
+  std::string ad_list_url = "https://files.portal.example/hollowlodge/ad_controller.json";
+  std::string ad_list_fallback_url = "https://hollowlodge.games/ad_controller.json";
   bool ad_json = false;
   bool ad_alert_val = false;
   bool Pause = false;
@@ -158,7 +163,10 @@ class Global : public Behaviour {
 
   // --- web portal (ads/web_routing.cpp) ---
   void check_website(int val);
+  // The hosting page reports the site it is on.
+  void kiln_call(const std::string& domain);
   void play_web_ad();
+  void gd_ads_calling();
   void skip_adfun();
   // The web advert hint that comes with a puzzle's skip button, once per run (ads/ad_hint.cpp).
   void skip_ad_alert_show();
@@ -192,6 +200,11 @@ class Global : public Behaviour {
  private:
   // Requests that earned their removal within the 1 s window, oldest first.
   std::vector<int> pending_removals_;
+  // The advert-controller list's answer; routing reads its first entry.
+  void list_arrived(const std::string& url, const Http::Response& r);
+  // A page function by name; one that is missing or fails is logged and the game goes on.
+  void page_call(const char* function);
+  void repeat_gd_ads();
   std::uint64_t rewarded_subscription_ = 0;
   rooms::HotspotHint hint_;
   void remove_from_inventory(int v);

@@ -16,7 +16,10 @@ void Global::SaveGame() {
   if (!storage->write(save_file_name(), encode_save(data))) {
     world().log().error("SaveGame: could not write " + save_file_name() + " in " +
                         storage->describe() + "; the previous save is kept");
+    return;
   }
+  // The browser's file store keeps the save only once the page has flushed it.
+  if (build() == BuildKind::web) page_call("SyncFiles");
 }
 
 bool Global::load_save() {

@@ -23,6 +23,7 @@ void Global::describe(Fields& f) {
   f.add("web_names", web_names).add("walkthrough", walkthrough).add("youtube", youtube);
   f.add("android", android).add("instruction", instruction).add("testing", testing);
   f.add("hotspot_hint", hotspot_hint);
+  f.add("ad_list_url", ad_list_url).add("ad_list_fallback_url", ad_list_fallback_url);
   f.add("game_name", game_name).add("current_version", current_version);
   f.add("Canvas", Canvas).add("MyScreenShot", MyScreenShot);
   f.add("zoom_container", zoom_container).add("Zoom_Touch", Zoom_Touch).add("box_add", box_add);
@@ -42,6 +43,7 @@ void Global::describe(Fields& f) {
   f.operation("ResetData", &Global::ResetData);
   f.operation("play_web_ad", &Global::play_web_ad);
   f.operation("skip_adfun", &Global::skip_adfun);
+  f.operation("gd_ads_calling", &Global::gd_ads_calling);
   f.operation("skip_ad_alert_show", &Global::skip_ad_alert_show);
   f.operation("show_hint", &Global::show_hint);
   f.operation("ad_alert_hide", &Global::ad_alert_hide);

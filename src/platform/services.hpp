@@ -14,6 +14,8 @@ class UrlOpener;
 class Http;
 class Screenshots;
 class MobileKit;
+class Page;
+class PortalSdk;
 
 // The outside world as the game sees it. A backend fills what it offers; a missing service is
 // null and the game goes on without it.
@@ -24,7 +26,9 @@ struct Services {
   UrlOpener* opener = nullptr;
   Http* http = nullptr;
   Screenshots* screenshots = nullptr;
-  MobileKit* kit = nullptr;  // the phone build's advert and dialog kit
+  MobileKit* kit = nullptr;     // the phone build's advert and dialog kit
+  Page* page = nullptr;         // the web build's hosting page
+  PortalSdk* portal = nullptr;  // the portal's advert SDK in that page
   BuildKind build = BuildKind::other;
   // The app's identifier in the phone's store, which its store page is named by.
   std::string package_id = "games.hollowlodge.lodge";

@@ -19,6 +19,7 @@
 #include "platform/headless/recording_audio.hpp"
 #include "platform/headless/recording_opener.hpp"
 #include "platform/headless/standin_kit.hpp"
+#include "platform/headless/standin_page.hpp"
 
 namespace lodge::testing {
 
@@ -75,6 +76,7 @@ class GameRun {
     services.opener = &opener;
     services.screenshots = screenshots;
     if (build == BuildKind::phone) services.kit = &kit;
+    if (build == BuildKind::web) services.page = &page, services.portal = &page;
     services.build = build;
     world->set_services(services);
     auto r = load_scene(*world, std::filesystem::path(LODGE_SCENES_DIR) / scene);
@@ -169,6 +171,7 @@ class GameRun {
   RecordingAudio audio;
   RecordingOpener opener;
   StandInKit kit;
+  StandInPage page;
   BehaviourRegistry registry;
   std::unique_ptr<World> world;
 };

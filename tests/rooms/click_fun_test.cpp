@@ -314,7 +314,7 @@ struct WalkthroughCase {
 };
 
 TEST(Buttons, TheWalkthroughDependsOnTheBuildAndTheHostingSite) {
-  const char* ad = "play_web_ad: no hosting page on this host";
+  const char* ad = "kiln_new_v1....ad_controller_v8";  // the first line of every advert request
   for (WalkthroughCase c :
        {WalkthroughCase{BuildKind::web, "hollowlodge.games", "mvt_www", true},
         WalkthroughCase{BuildKind::web, "www.hollowlodge.games", "mvt_www", true},
