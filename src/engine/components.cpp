@@ -17,11 +17,15 @@ std::string BoxCollider::settle() {
 }
 
 void TextField::describe(Fields& f) {
-  f.add("text", text).add("font", font).add("size", size).add("color", color);
+  f.add("text", text).add("font", font).add("size", size).add("width", width).add("color", color);
   f.add("align", align).add("order", sorting_order).add("enabled", enabled);
 }
 
 std::string TextField::settle() {
+  if (!(width >= 0)) {
+    width = 0;
+    return "width: expected 0 or more";
+  }
   if (size > 0) return {};
   size = 0.5f;
   return "size: expected a line height above 0";

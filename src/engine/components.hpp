@@ -120,6 +120,9 @@ class TextField : public Component {
   std::string text;
   const Font* font = nullptr;
   float size = 0.5f;  // line height in world units
+  // Lines longer than this, in the node's units, break between words onto the next; 0 keeps
+  // every line as written.
+  float width = 0;
   Color color;
   Align align = Align::center;
   int sorting_order = 0;

@@ -222,24 +222,30 @@ Renderer::TextSlot* Renderer::text_texture(const World& world, const TextField& 
   int align = text.align == TextField::Align::left    ? TTF_WRAPPED_ALIGN_LEFT
               : text.align == TextField::Align::right ? TTF_WRAPPED_ALIGN_RIGHT
                                                       : TTF_WRAPPED_ALIGN_CENTER;
+  FontSlot* f = font(file, point);
+  if (!f) return nullptr;
+  const float line = static_cast<float>(std::max(TTF_FontLineSkip(f->font), 1));
+  // The width in the node's units, in texture pixels: the line height is `size` units.
+  const int wrap = text.width > 0 && text.size > 0
+                       ? std::max(1, static_cast<int>(std::floor(text.width * line / text.size)))
+                       : 0;
   TextSlot& slot = texts_[&text];
   slot.used = frame_;
   if (slot.texture.texture && slot.text == text.text && slot.font == file &&
-      slot.point_size == point && slot.align == align)
+      slot.point_size == point && slot.align == align && slot.wrap == wrap)
     return &slot;
-  FontSlot* f = font(file, point);
-  if (!f) return nullptr;
   if (slot.texture.texture) SDL_DestroyTexture(slot.texture.texture);
   slot.texture = {};
   slot.text = text.text;
   slot.font = file;
   slot.point_size = point;
   slot.align = align;
-  slot.line_pixels = static_cast<float>(std::max(TTF_FontLineSkip(f->font), 1));
+  slot.wrap = wrap;
+  slot.line_pixels = line;
   TTF_SetFontWrappedAlign(f->font, align);
   // Drawn white once; the field's colour is applied when it is drawn, so a fade costs nothing.
-  if (SDL_Surface* s =
-          TTF_RenderUTF8_Blended_Wrapped(f->font, text.text.c_str(), {255, 255, 255, 255}, 0)) {
+  if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(
+          f->font, text.text.c_str(), {255, 255, 255, 255}, static_cast<Uint32>(wrap))) {
     slot.texture = {texture_from(renderer_, s), s->w, s->h};
     SDL_FreeSurface(s);
   }
@@ -389,6 +395,20 @@ void Renderer::draw_sprite(const World& world, Node& node, const View& view) {
   draw_quad(*tex, node.world_matrix(), lo, {lo.x + size.x, lo.y + size.y}, view, s.color,
             /*keep_scaled=*/true);
   ++stats_.sprites;
+}
+
+std::optional<Vec2> Renderer::text_extent(World& world, Node& node) {
+  const TextField* t = node.text();
+  if (!t) return std::nullopt;
+  const Letterbox box = letterbox(world);
+  float up = std::hypot(node.world_matrix().c, node.world_matrix().d);
+  float pixels = t->size * up / world.camera().units_per_pixel() * box.scale;
+  if (!(pixels >= 1) || pixels > 4000) return std::nullopt;
+  TextSlot* slot = text_texture(world, *t, pixels);
+  if (!slot) return std::nullopt;
+  float unit = t->size / slot->line_pixels;
+  return Vec2{static_cast<float>(slot->texture.width) * unit,
+              static_cast<float>(slot->texture.height) * unit};
 }
 
 void Renderer::draw_text(const World& world, Node& node, const View& view) {

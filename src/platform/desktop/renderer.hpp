@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -68,6 +69,9 @@ class Renderer {
   Letterbox letterbox(const World& world) const;
   const Stats& stats() const { return stats_; }
   SDL_Renderer* sdl() const { return renderer_; }
+  // How large a node's text shows on this output now, in the node's units: lines as wrapped,
+  // glyphs as the font draws them at this size. Nothing when it cannot be drawn.
+  std::optional<Vec2> text_extent(World& world, Node& node);
   // Bytes of decoded picture files held now.
   std::size_t texture_bytes() const { return file_bytes_; }
   // Stretched copies of pictures kept for the software renderer, and their bytes.
@@ -91,6 +95,7 @@ class Renderer {
     std::string text, font;
     int point_size = 0;
     int align = 0;
+    int wrap = 0;  // the wrap length in the texture's pixels, 0 for none
     Texture texture;
     float line_pixels = 1;  // the font's line height in the texture's pixels
     std::uint64_t used = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/behaviours.hpp"
 #include "app/headless_session.hpp"
 #include "app/screenshot_commands.hpp"
 #include "app/script_runner.hpp"
@@ -198,6 +199,38 @@ TEST(Render, HugelyScaledPicturesShowTheirMiddleTheRightWayRound) {
           << "scale " << c.scale_x << " at " << p.x << "," << p.y << ": "
           << show(at(img, p.x, p.y));
   }
+}
+
+// Every text of the bundled game that sits on a panel stays inside it, lines wrapped as drawn,
+// whatever the window's size.
+TEST(Render, TheBundledGamesTextsStayInsideTheirPanels) {
+  BehaviourRegistry registry;
+  register_behaviours(registry);
+  TempFolder data("lodge-text-test");
+  HeadlessSession::Options o;
+  o.data_dir = data.path();
+  HeadlessSession session(registry, o);
+  auto loaded = session.load(fs::path(LODGE_SOURCE_DIR) / "content/hollow_lodge");
+  ASSERT_TRUE(loaded.ok());
+  session.step();  // every start step: the instructions are in their text now
+  World& w = session.world();
+  int checked = 0;
+  for (auto [ow, oh] :
+       {std::pair{1280, 720}, std::pair{853, 480}, std::pair{1920, 1080}, std::pair{1000, 800}}) {
+    OffscreenCanvas canvas(ow, oh, nullptr, &w.log());
+    w.root().visit([&](Node& n) {
+      Node* panel = n.parent() ? n.parent()->child("panel") : nullptr;
+      if (!n.text() || n.text()->text.empty() || !panel || !panel->collider()) return;
+      auto extent = canvas.renderer().text_extent(w, n);
+      ASSERT_TRUE(extent) << n.path();
+      float text_w = extent->x * std::fabs(n.world_matrix().a);
+      float panel_w = panel->collider()->size.x * std::fabs(panel->world_matrix().a);
+      EXPECT_LE(text_w, panel_w * 0.96f) << n.path() << " at " << ow << "x" << oh << " is "
+                                         << text_w << " wide, its panel " << panel_w;
+      ++checked;
+    });
+  }
+  EXPECT_GE(checked, 4) << "the instructions, at every size";
 }
 
 // On the software renderer a scaled or turned picture is drawn from a copy stretched (and
