@@ -215,8 +215,10 @@ TEST(Render, TheBundledGamesTextsStayInsideTheirPanels) {
   session.step();  // every start step: the instructions are in their text now
   World& w = session.world();
   int checked = 0;
-  for (auto [ow, oh] :
+  // Named, not bound: clang 14 cannot capture a structured binding in the lambda below.
+  for (std::pair<int, int> out :
        {std::pair{1280, 720}, std::pair{853, 480}, std::pair{1920, 1080}, std::pair{1000, 800}}) {
+    const int ow = out.first, oh = out.second;
     OffscreenCanvas canvas(ow, oh, nullptr, &w.log());
     w.root().visit([&](Node& n) {
       Node* panel = n.parent() ? n.parent()->child("panel") : nullptr;
