@@ -26,31 +26,28 @@ void Global::check_website(int val) {
   if (build() != BuildKind::web) return;
   Http* http = world().services().http;
   const std::string url = val == 1 ? ad_list_fallback_url : ad_list_url;
-  auto failed = [this, val] {
+  if (!http) {
+    Http::Response none;
+    none.error = "no downloads on this host";
+    return list_arrived(val, url, none);
+  }
+  http->get(
+      url,
+      while_alive(*this,
+                  [val, url](Global& g, const Http::Response& r) { g.list_arrived(val, url, r); }),
+      kMaxListBytes);
+}
+
+void Global::list_arrived(int val, const std::string& url, const Http::Response& r) {
+  if (!r.error.empty()) {
+    // Only a network failure tries the other address; an error page is an answer, read like
+    // a list.
     world().log().info("not_load_json");
     if (val == 0) check_website(1);
     ad_json = false;
-  };
-  if (!http) return failed();
-  http->get(url,
-            while_alive(*this,
-                        [val, url](Global& g, const Http::Response& r) {
-                          if (!r.error.empty()) {
-                            // Only a network failure tries the other address; an error page is an
-                            // answer, read like a list.
-                            g.world().log().info("not_load_json");
-                            if (val == 0) g.check_website(1);
-                            g.ad_json = false;
-                            return;
-                          }
-                          g.list_arrived(url, r);
-                        }),
-            kMaxListBytes);
-}
-
-void Global::list_arrived(const std::string& url, const Http::Response& r) {
-  std::string_view body(reinterpret_cast<const char*>(r.body.data()), r.body.size());
-  auto list = JsonHelper::GetArray<WebNames>(body);
+    return;
+  }
+  auto list = JsonHelper::GetArray<WebNames>(r.text());
   // Routing reads the list's first entry: a list without one is no list, and adverts take the
   // no-list path.
   if (!list || list->empty()) {

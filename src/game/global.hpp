@@ -200,8 +200,9 @@ class Global : public Behaviour {
  private:
   // Requests that earned their removal within the 1 s window, oldest first.
   std::vector<int> pending_removals_;
-  // The advert-controller list's answer; routing reads its first entry.
-  void list_arrived(const std::string& url, const Http::Response& r);
+  // The advert-controller list's answer from the address of try `val`; routing reads its first
+  // entry.
+  void list_arrived(int val, const std::string& url, const Http::Response& r);
   // A page function by name; one that is missing or fails is logged and the game goes on.
   void page_call(const char* function);
   void repeat_gd_ads();

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,9 @@ class Http {
     std::string error;  // why no answer came (refused, timed out, ...); empty otherwise
     std::vector<std::uint8_t> body;
     bool ok() const { return error.empty() && status >= 200 && status < 300; }
+    std::string_view text() const {
+      return {reinterpret_cast<const char*>(body.data()), body.size()};
+    }
   };
   using Done = std::function<void(const Response&)>;
 

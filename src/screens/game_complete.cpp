@@ -59,8 +59,7 @@ void GameComplete::list_arrived(const Http::Response& r) {
                 (r.error.empty() ? "status " + std::to_string(r.status) : r.error) + ")");
     return;
   }
-  std::string_view body(reinterpret_cast<const char*>(r.body.data()), r.body.size());
-  auto games = JsonHelper::GetArray<Game>(body);
+  auto games = JsonHelper::GetArray<Game>(r.text());
   if (!games) {
     log.warning("more games: " + more_games_url + " is not a JSON list of games");
     return;

@@ -56,6 +56,27 @@ TEST_F(Phone, TheKitIsInitialisedOnceAndTheRewardedHandlersFollowTheController) 
   EXPECT_EQ(run.opener.requests()[0].url, "https://hollowlodge.games/walkthrough/video");
 }
 
+TEST_F(Phone, ARewardedAdvertIsReadyOnceLoadedUnlessLoadingFails) {
+  emp().RV_Load();
+  run.wait(0.9f);
+  EXPECT_FALSE(run.kit.rewarded_ready());
+  run.wait(0.2f);
+  EXPECT_TRUE(run.kit.rewarded_ready());
+  run.kit.set_ready(StandInKit::Format::rewarded, false);
+  run.kit.set_load_fails(true);
+  emp().RV_Load();
+  run.wait(1.5f);
+  EXPECT_FALSE(run.kit.rewarded_ready());
+  EXPECT_EQ(run.kit.count("load"), 2);
+  // An interstitial asked for directly shows only when one is ready.
+  emp().ShowInterestialAds();
+  run.step();
+  EXPECT_EQ(run.kit.count("interstitial"), 0);
+  run.kit.set_ready(StandInKit::Format::interstitial, true);
+  emp().ShowInterestialAds();
+  EXPECT_EQ(run.kit.count("interstitial"), 1);
+}
+
 TEST(OffThePhone, TheAdvertStepsAskNothing) {
   for (BuildKind build : {BuildKind::web, BuildKind::other}) {
     DataFolder data;

@@ -397,32 +397,36 @@ void Renderer::draw_sprite(const World& world, Node& node, const View& view) {
   ++stats_.sprites;
 }
 
+Renderer::TextSlot* Renderer::shown_text(const World& world, Node& node, float units_per_pixel,
+                                         float output_scale, Vec2& size) {
+  const TextField& t = *node.text();
+  const Affine& m = node.world_matrix();
+  // The size the text shows at on the output, so it is drawn sharp rather than stretched.
+  float pixels = t.size * std::hypot(m.c, m.d) / units_per_pixel * output_scale;
+  if (!(pixels >= 1) || pixels > 4000) return nullptr;
+  TextSlot* slot = text_texture(world, t, pixels);
+  if (!slot) return nullptr;
+  float unit = t.size / slot->line_pixels;  // node units per texture pixel
+  size = {static_cast<float>(slot->texture.width) * unit,
+          static_cast<float>(slot->texture.height) * unit};
+  return slot;
+}
+
 std::optional<Vec2> Renderer::text_extent(World& world, Node& node) {
-  const TextField* t = node.text();
-  if (!t) return std::nullopt;
-  const Letterbox box = letterbox(world);
-  float up = std::hypot(node.world_matrix().c, node.world_matrix().d);
-  float pixels = t->size * up / world.camera().units_per_pixel() * box.scale;
-  if (!(pixels >= 1) || pixels > 4000) return std::nullopt;
-  TextSlot* slot = text_texture(world, *t, pixels);
-  if (!slot) return std::nullopt;
-  float unit = t->size / slot->line_pixels;
-  return Vec2{static_cast<float>(slot->texture.width) * unit,
-              static_cast<float>(slot->texture.height) * unit};
+  if (!node.text()) return std::nullopt;
+  Vec2 size;
+  if (!shown_text(world, node, world.camera().units_per_pixel(), letterbox(world).scale, size))
+    return std::nullopt;
+  return size;
 }
 
 void Renderer::draw_text(const World& world, Node& node, const View& view) {
   const TextField& t = *node.text();
-  const Affine& m = node.world_matrix();
-  // The size the text shows at on the output, so it is drawn sharp rather than stretched.
-  float up = std::hypot(m.c, m.d);
-  float pixels = t.size * up / view.units_per_pixel * view.box.scale;
-  if (!(pixels >= 1) || pixels > 4000) return;
-  TextSlot* slot = text_texture(world, t, pixels);
+  Vec2 size;
+  TextSlot* slot = shown_text(world, node, view.units_per_pixel, view.box.scale, size);
   if (!slot) return;
-  float unit = t.size / slot->line_pixels;  // node units per texture pixel
-  float w = static_cast<float>(slot->texture.width) * unit,
-        h = static_cast<float>(slot->texture.height) * unit;
+  const Affine& m = node.world_matrix();
+  const float w = size.x, h = size.y;
   float left = t.align == TextField::Align::left    ? 0
                : t.align == TextField::Align::right ? -w
                                                     : -w * 0.5f;

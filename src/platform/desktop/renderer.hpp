@@ -133,6 +133,10 @@ class Renderer {
   const Texture* file_texture(const std::filesystem::path& file);
   void keep_to_budget();
   TextSlot* text_texture(const World& world, const TextField& text, float pixel_height);
+  // A node's text at the size it shows on this output, and that size in the node's units; null
+  // when it is too small or too large to draw.
+  TextSlot* shown_text(const World& world, Node& node, float units_per_pixel, float output_scale,
+                       Vec2& size);
   FontSlot* font(const std::string& file, int point_size);
   void collect(Node& node, std::uint32_t& seq, const View& view);
   bool covers_view(const World& world, const Item& item, const View& view);
