@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+
+#include "engine/text_file.hpp"
 
 namespace lodge {
 
@@ -352,16 +352,14 @@ Script parse_script(std::string_view text, const std::string& file,
 }
 
 Script load_script(const std::filesystem::path& file, const ScriptCommands& commands) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  auto text = read_text_file(file);
+  if (!text) {
     Script s;
     s.file = file.string();
     s.errors.push_back(file.string() + ": error: cannot read the script file");
     return s;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return parse_script(ss.str(), file.string(), commands);
+  return parse_script(*text, file.string(), commands);
 }
 
 }  // namespace lodge

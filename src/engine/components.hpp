@@ -87,8 +87,8 @@ class alignas(64) BoxCollider : public Component {
     // Compared as bits: cheaper than float compares, and a NaN size cannot force a refresh
     // on every call.
     using Bits = std::uint64_t;
-    if (rect_stale_ || std::bit_cast<Bits>(size) != std::bit_cast<Bits>(rect_size_) ||
-        std::bit_cast<Bits>(offset) != std::bit_cast<Bits>(rect_offset_))
+    if (rect_stale_ || __builtin_bit_cast(Bits, size) != __builtin_bit_cast(Bits, rect_size_) ||
+        __builtin_bit_cast(Bits, offset) != __builtin_bit_cast(Bits, rect_offset_))
       refresh_rect();
     return rect_;
   }

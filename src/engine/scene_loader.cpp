@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/load_context.hpp"
+#include "engine/text_file.hpp"
 #include "engine/world.hpp"
 
 namespace lodge {
@@ -27,11 +26,12 @@ namespace {
 
 // Pixel size from a PNG's header, without decoding it.
 bool png_size(const fs::path& file, int& w, int& h) {
-  std::ifstream in(file, std::ios::binary);
-  unsigned char b[24];
-  if (!in.read(reinterpret_cast<char*>(b), sizeof b)) return false;
+  auto head = read_file_head(file, 24);
+  if (!head) return false;
+  const auto* b = reinterpret_cast<const unsigned char*>(head->data());
   static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
-  if (!std::equal(sig, sig + 8, b) || std::string(reinterpret_cast<char*>(b + 12), 4) != "IHDR")
+  if (!std::equal(sig, sig + 8, b) ||
+      std::string(reinterpret_cast<const char*>(b + 12), 4) != "IHDR")
     return false;
   auto be32 = [&](int at) {
     return static_cast<int>((unsigned(b[at]) << 24) | (unsigned(b[at + 1]) << 16) |
@@ -666,11 +666,9 @@ SceneLoadResult load_scene_text(World& world, const std::string& text, const std
 SceneLoadResult load_scene(World& world, const fs::path& scene) {
   std::error_code ec;
   fs::path file = fs::is_directory(scene, ec) ? scene / "scene.json" : scene;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {{{file.string(), "", "", "cannot open the scene file"}}};
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return load_scene_text(world, ss.str(), file.string(), file.parent_path());
+  auto text = read_text_file(file);
+  if (!text) return {{{file.string(), "", "", "cannot open the scene file"}}};
+  return load_scene_text(world, *text, file.string(), file.parent_path());
 }
 
 }  // namespace lodge

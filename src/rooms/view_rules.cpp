@@ -1,6 +1,8 @@
 #include "rooms/view_rules.hpp"
 
-#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/world.hpp"
 #include "game/global.hpp"
@@ -57,10 +59,22 @@ void open_web_address(const Node& who, const std::string& url) {
 }
 
 std::string float_text(float value) {
-  char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-  if (ec != std::errc()) return "?";
-  return std::string(buf, end);
+  // The shortest text that reads back as the same float, fixed or with an exponent, whichever
+  // is shorter (as to_chars writes it, which not every standard library the game is built
+  // with has for floating point).
+  if (!std::isfinite(value)) return value != value ? "nan" : value < 0 ? "-inf" : "inf";
+  char buf[64];
+  std::string fixed, exponent;
+  for (int decimals = 0; decimals <= 60 && fixed.empty(); ++decimals) {
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, static_cast<double>(value));
+    if (std::strtof(buf, nullptr) == value) fixed = buf;
+  }
+  for (int digits = 0; digits <= 9 && exponent.empty(); ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*e", digits, static_cast<double>(value));
+    if (std::strtof(buf, nullptr) == value) exponent = buf;
+  }
+  if (fixed.empty()) return exponent;
+  return exponent.size() < fixed.size() ? exponent : fixed;
 }
 
 ViewSwitch& ViewSwitch::canvas(const std::string& path, bool on) {

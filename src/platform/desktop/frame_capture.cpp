@@ -8,7 +8,7 @@ namespace {
 
 // The view's part of the output, at the reference size.
 std::optional<Image> read_view(SDL_Renderer* renderer, const Letterbox& box) {
-  SDL_Rect view = box.view();
+  SDL_Rect view = sdl_rect(box.view());
   int out_w = 0, out_h = 0;
   if (SDL_GetRendererOutputSize(renderer, &out_w, &out_h) != 0) return std::nullopt;
   SDL_Rect all{0, 0, out_w, out_h};

@@ -11,25 +11,6 @@ namespace lodge {
 
 namespace fs = std::filesystem;
 
-Letterbox Letterbox::fit(int ref_w, int ref_h, int out_w, int out_h) {
-  Letterbox b;
-  b.ref_w = std::max(ref_w, 1);
-  b.ref_h = std::max(ref_h, 1);
-  auto f = [](int v) { return static_cast<float>(v); };
-  b.scale = std::min(f(out_w) / f(b.ref_w), f(out_h) / f(b.ref_h));
-  if (!(b.scale > 0)) b.scale = 1;
-  b.x = (f(out_w) - f(b.ref_w) * b.scale) * 0.5f;
-  b.y = (f(out_h) - f(b.ref_h) * b.scale) * 0.5f;
-  return b;
-}
-
-SDL_Rect Letterbox::view() const {
-  int x0 = static_cast<int>(std::lround(x)), y0 = static_cast<int>(std::lround(y));
-  int x1 = static_cast<int>(std::lround(x + static_cast<float>(ref_w) * scale));
-  int y1 = static_cast<int>(std::lround(y + static_cast<float>(ref_h) * scale));
-  return {x0, y0, x1 - x0, y1 - y0};
-}
-
 fs::path default_font_file() {
   // Debian's fonts-dejavu-core puts it here; other systems keep it in one of the others.
   static constexpr const char* candidates[] = {
@@ -70,10 +51,6 @@ SDL_Texture* texture_from(SDL_Renderer* r, SDL_Surface* s, bool* is_opaque = nul
   if (t) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   if (is_opaque) *is_opaque = opaque(s);
   return t;
-}
-
-bool intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
-  return SDL_IntersectRect(&a, &b, &out) == SDL_TRUE;
 }
 
 }  // namespace
@@ -451,61 +428,9 @@ void Renderer::draw_particles(Node& node, const View& view) {
   }
 }
 
-SDL_Rect Renderer::mask_rect(const World& world, Node& node, const View& view) {
-  const SpriteMask& mk = *node.mask();
-  if (!mk.picture) return {0, 0, 0, 0};
-  (void)world;
-  Vec2 size = mk.picture->world_size();
-  Vec2 lo{-mk.picture->pivot.x * size.x, -mk.picture->pivot.y * size.y};
-  const Affine& m = node.world_matrix();
-  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-  for (Vec2 corner : {lo, Vec2{lo.x + size.x, lo.y}, Vec2{lo.x, lo.y + size.y},
-                      Vec2{lo.x + size.x, lo.y + size.y}}) {
-    Vec2 p = view.map(m.apply(Vec3(corner.x, corner.y)).xy());
-    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
-  }
-  SDL_Rect r{static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)), 0, 0};
-  r.w = static_cast<int>(std::lround(x1)) - r.x;
-  r.h = static_cast<int>(std::lround(y1)) - r.y;
-  SDL_Rect out{0, 0, 0, 0};
-  intersect(r, view.rect, out);
-  return out;
-}
-
-bool Renderer::covers_view(const World& world, const Item& it, const View& view) {
-  if (it.kind != Item::sprite) return false;
-  for (const Mask& mk : masks_)
-    if (it.order > mk.back && it.order <= mk.front) return false;
-  const Sprite& s = *it.node->sprite();
-  if (channel(s.color.a) != 255) return false;
-  const Affine& m = it.node->world_matrix();
-  if (m.b != 0 || m.c != 0) return false;
-  const Texture* tex = picture_texture(world, s.picture);
-  if (!tex || !tex->opaque) return false;
-  Vec2 size = s.picture->world_size();
-  Vec2 lo{-s.picture->pivot.x * size.x, -s.picture->pivot.y * size.y};
-  Vec2 a = view.map(m.apply(Vec3(lo.x, lo.y)).xy());
-  Vec2 b = view.map(m.apply(Vec3(lo.x + size.x, lo.y + size.y)).xy());
-  // Whole pixels, as the copy snaps them.
-  float x0 = std::round(std::min(a.x, b.x)), x1 = std::round(std::max(a.x, b.x));
-  float y0 = std::round(std::min(a.y, b.y)), y1 = std::round(std::max(a.y, b.y));
-  auto f = [](int v) { return static_cast<float>(v); };
-  return x0 <= f(view.rect.x) && y0 <= f(view.rect.y) && x1 >= f(view.rect.x + view.rect.w) &&
-         y1 >= f(view.rect.y + view.rect.h);
-}
-
-void Renderer::collect(Node& node, std::uint32_t& seq, const View& view) {
-  if (!node.active_in_hierarchy()) return;
-  const Affine& m = node.world_matrix();
-  if (Sprite* s = node.sprite(); s && s->enabled && s->picture && s->color.a > 0)
-    items_.push_back({s->sorting_order, m.tz, seq++, Item::sprite, &node});
-  if (TextField* t = node.text(); t && t->enabled && !t->text.empty() && t->color.a > 0)
-    items_.push_back({t->sorting_order, m.tz, seq++, Item::text, &node});
-  if (ParticleEffect* p = node.particles(); p && !p->particles().empty())
-    items_.push_back({p->sorting_order, m.tz, seq++, Item::particles, &node});
-  if (SpriteMask* mk = node.mask(); mk && mk->enabled)
-    masks_.push_back({mk->back_order, mk->front_order, mask_rect(node.world(), node, view)});
-  for (std::size_t i = 0; i < node.child_count(); ++i) collect(*node.child(i), seq, view);
+bool Renderer::opaque(const World& world, const Picture& picture) {
+  const Texture* tex = picture_texture(world, &picture);
+  return tex && tex->opaque;
 }
 
 void Renderer::draw_cursor(const World& world, const View& view) {
@@ -605,68 +530,43 @@ void Renderer::draw(World& world, const Options& options) {
   ++frame_;
   trim_scaled();
   stats_ = {};
-  View view;
-  view.box = letterbox(world);
-  view.units_per_pixel = world.camera().units_per_pixel();
-  view.camera = world.camera().position;
-  view.rect = view.box.view();
-
-  items_.clear();
-  masks_.clear();
-  std::uint32_t seq = 0;
-  collect(world.root(), seq, view);
-  std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
-    if (a.order != b.order) return a.order < b.order;
-    if (a.z != b.z) return a.z > b.z;
-    return a.seq < b.seq;
-  });
-
-  // What lies under an opaque picture that fills the whole view is never seen: rooms stack
-  // full-screen backgrounds and backdrops, and each costs a full-screen copy.
-  std::size_t first = 0;
-  for (std::size_t i = items_.size(); i-- > 0;)
-    if (covers_view(world, items_[i], view)) {
-      first = i;
-      break;
-    }
-  set_clip(nullptr);
   int out_w = 0, out_h = 0;
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-  bool covered = first > 0 || (!items_.empty() && covers_view(world, items_[0], view));
+  const View view = View::of(world, out_w, out_h);
+  list_.build(world, view);
+  auto is_opaque = [&](const Picture& p) { return opaque(world, p); };
+  const std::size_t first = list_.first_shown(view, is_opaque);
+  const auto& items = list_.items();
+  set_clip(nullptr);
+  bool covered = !items.empty() && (first > 0 || list_.covers(0, view, is_opaque));
   if (!covered || view.rect.x > 0 || view.rect.y > 0 || view.rect.w < out_w ||
       view.rect.h < out_h) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
   }
 
-  for (std::size_t i = first; i < items_.size(); ++i) {
-    const Item& it = items_[i];
-    // A sprite in a mask's range shows only inside the first such mask; the mask's picture
-    // is taken as its on-screen box.
-    SDL_Rect clip = view.rect;
-    if (it.kind == Item::sprite)
-      for (const Mask& mk : masks_)
-        if (it.order > mk.back && it.order <= mk.front) {
-          if (!intersect(mk.clip, view.rect, clip)) clip = {0, 0, 0, 0};
-          ++stats_.masked;
-          break;
-        }
+  for (std::size_t i = first; i < items.size(); ++i) {
+    const DrawList::Item& it = items[i];
+    bool masked = false;
+    const SDL_Rect clip = sdl_rect(list_.clip(it, view, &masked));
+    if (masked) ++stats_.masked;
     if (clip.w <= 0 || clip.h <= 0) continue;
     set_clip(&clip);
     switch (it.kind) {
-      case Item::sprite:
+      case DrawList::Item::sprite:
         draw_sprite(world, *it.node, view);
         break;
-      case Item::text:
+      case DrawList::Item::text:
         draw_text(world, *it.node, view);
         break;
-      case Item::particles:
+      case DrawList::Item::particles:
         draw_particles(*it.node, view);
         break;
     }
   }
   if (options.cursor) {
-    set_clip(&view.rect);
+    const SDL_Rect whole = sdl_rect(view.rect);
+    set_clip(&whole);
     draw_cursor(world, view);
   }
   set_clip(nullptr);

@@ -13,6 +13,7 @@
 
 #include "engine/math.hpp"
 #include "platform/desktop/images.hpp"
+#include "render/draw_list.hpp"
 
 namespace lodge {
 
@@ -22,26 +23,15 @@ class Log;
 struct Picture;
 class TextField;
 
-// Where the reference resolution lands in an output of another size: scaled to fit whole,
-// centred, with bars on the two sides that are left over.
-struct Letterbox {
-  float scale = 1, x = 0, y = 0;  // output = reference * scale + (x, y)
-  int ref_w = 0, ref_h = 0;
-
-  static Letterbox fit(int ref_w, int ref_h, int out_w, int out_h);
-  Vec2 to_reference(Vec2 output) const { return {(output.x - x) / scale, (output.y - y) / scale}; }
-  Vec2 to_output(Vec2 reference) const {
-    return {reference.x * scale + x, reference.y * scale + y};
-  }
-  // The output rectangle the view covers, in whole pixels.
-  SDL_Rect view() const;
-};
+inline SDL_Rect sdl_rect(const PixelRect& r) {
+  return {r.x, r.y, r.w, r.h};
+}
 
 // The font text fields use when the scene names none.
 std::filesystem::path default_font_file();
 
-// Draws a world's scene on an SDL renderer: sprites, text fields and particles by sorting
-// order, then depth (farther first), then tree order; sprite masks; the pointer picture.
+// Draws a world's scene on an SDL renderer, in the order of its draw list, with sprite masks
+// as clip rectangles; then the pointer picture.
 // Pictures are decoded once and kept as textures for as long as the renderer lives.
 class Renderer {
  public:
@@ -104,31 +94,6 @@ class Renderer {
     TTF_Font* font = nullptr;
     float line_ratio = 1;  // line height over point size
   };
-  struct Item {
-    int order;
-    float z;
-    std::uint32_t seq;
-    enum Kind : std::uint8_t { sprite, text, particles } kind;
-    Node* node;
-  };
-  struct Mask {
-    int back, front;
-    SDL_Rect clip;
-  };
-  struct View {
-    Letterbox box;
-    float units_per_pixel;
-    Vec2 camera;
-    SDL_Rect rect;
-    // World units to output pixels.
-    Vec2 map(Vec2 w) const {
-      const float half_w = static_cast<float>(box.ref_w) * 0.5f;
-      const float half_h = static_cast<float>(box.ref_h) * 0.5f;
-      return {box.x + ((w.x - camera.x) / units_per_pixel + half_w) * box.scale,
-              box.y + (half_h - (w.y - camera.y) / units_per_pixel) * box.scale};
-    }
-  };
-
   const Texture* picture_texture(const World& world, const Picture* picture);
   const Texture* file_texture(const std::filesystem::path& file);
   void keep_to_budget();
@@ -138,8 +103,7 @@ class Renderer {
   TextSlot* shown_text(const World& world, Node& node, float units_per_pixel, float output_scale,
                        Vec2& size);
   FontSlot* font(const std::string& file, int point_size);
-  void collect(Node& node, std::uint32_t& seq, const View& view);
-  bool covers_view(const World& world, const Item& item, const View& view);
+  bool opaque(const World& world, const Picture& picture);
   bool crop(const Texture& tex, int flip, SDL_FRect& dst, SDL_Rect& src) const;
   // `keep_scaled`: a picture's texture, which lives as long as its entry, so a stretched copy
   // of it may be kept (texts and particles change too often to be worth one).
@@ -154,7 +118,6 @@ class Renderer {
   void draw_text(const World& world, Node& node, const View& view);
   void draw_particles(Node& node, const View& view);
   void draw_cursor(const World& world, const View& view);
-  SDL_Rect mask_rect(const World& world, Node& node, const View& view);
   void set_clip(const SDL_Rect* rect);
 
   SDL_Renderer* renderer_;
@@ -168,8 +131,7 @@ class Renderer {
   std::unordered_map<const Picture*, PictureSlot> pictures_;
   std::unordered_map<const TextField*, TextSlot> texts_;
   std::unordered_map<std::string, FontSlot> fonts_;  // by "file@size"
-  std::vector<Item> items_;
-  std::vector<Mask> masks_;
+  DrawList list_;
   struct ScaledKey {
     SDL_Texture* source;
     int w, h;

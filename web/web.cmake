@@ -1,0 +1,45 @@
+# The web build (emcmake, Debian's emcc): the game for the browser and `lodge` for node.
+
+# Debian keeps the JSON and CLI11 headers in /usr/include beside glibc's, whose headers break
+# the web compiler; a folder holding only links to the two lets them in alone.
+set(LODGE_WEB_INCLUDE ${CMAKE_BINARY_DIR}/web-include)
+file(MAKE_DIRECTORY ${LODGE_WEB_INCLUDE})
+foreach(dir nlohmann CLI)
+  if(NOT EXISTS ${LODGE_WEB_INCLUDE}/${dir})
+    file(CREATE_LINK /usr/include/${dir} ${LODGE_WEB_INCLUDE}/${dir} SYMBOLIC)
+  endif()
+endforeach()
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${LODGE_WEB_INCLUDE})
+add_library(CLI11::CLI11 INTERFACE IMPORTED)
+target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${LODGE_WEB_INCLUDE})
+
+# Smallest code, exceptions caught in WebAssembly itself (a scene's JSON error is reported,
+# not fatal), whole-program optimisation, the small allocator.
+set(LODGE_WEB_FLAGS -Oz -fwasm-exceptions -flto)
+add_compile_options(${LODGE_WEB_FLAGS})
+add_link_options(${LODGE_WEB_FLAGS} -sMALLOC=emmalloc -sALLOW_MEMORY_GROWTH=1)
+
+function(lodge_web_targets)
+  set(web ${CMAKE_SOURCE_DIR}/web)
+  lodge_library(lodge_web DIRS platform/web DEPS lodge_game lodge_render lodge_headless)
+
+  # The game in a page: hollow_lodge.js and .wasm, with the page's script module beside them.
+  add_executable(hollow_lodge_web ${CMAKE_SOURCE_DIR}/src/platform/web/main.cpp)
+  target_link_libraries(hollow_lodge_web PRIVATE lodge_web)
+  set_target_properties(hollow_lodge_web PROPERTIES OUTPUT_NAME hollow_lodge
+                        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
+  target_link_options(hollow_lodge_web PRIVATE
+    -sENVIRONMENT=web -sMODULARIZE=1 -sEXPORT_NAME=createHollowLodge
+    -sEXPORTED_RUNTIME_METHODS=FS,ccall -lidbfs.js
+    --js-library ${web}/lodge_library.js --pre-js ${web}/pre.js)
+  set_property(TARGET hollow_lodge_web APPEND PROPERTY LINK_DEPENDS
+               ${web}/lodge_library.js ${web}/pre.js)
+
+  # `lodge` on node, reading and writing the real file system, so CI plays the game's scripts
+  # on WebAssembly too.
+  add_executable(lodge ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
+  target_link_libraries(lodge PRIVATE lodge_app_lib)
+  set_target_properties(lodge PROPERTIES SUFFIX .js)
+  target_link_options(lodge PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1)
+endfunction()
