@@ -22,7 +22,7 @@ add_link_options(${LODGE_WEB_FLAGS} -sMALLOC=emmalloc -sALLOW_MEMORY_GROWTH=1)
 
 function(lodge_web_targets)
   set(web ${CMAKE_SOURCE_DIR}/web)
-  lodge_library(lodge_web DIRS platform/web DEPS lodge_game lodge_render lodge_headless)
+  lodge_library(lodge_web DIRS platform/web DEPS lodge_game lodge_render lodge_session lodge_headless)
 
   # The game in a page: hollow_lodge.js and .wasm, with the page's script module beside them.
   add_executable(hollow_lodge_web ${CMAKE_SOURCE_DIR}/src/platform/web/main.cpp)

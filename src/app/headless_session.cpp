@@ -35,44 +35,27 @@ TempFolder::~TempFolder() {
 HeadlessSession::HeadlessSession(const BehaviourRegistry& registry, const Options& options)
     : log_(options.echo),
       storage_(options.data_dir, options.durable),
-      http_(options.http ? options.http : &standin_http_),
-      registry_(&registry),
-      seed_(options.seed),
-      build_(options.build) {
-  make_world();
-}
-
-void HeadlessSession::make_world() {
-  world_.reset();  // the old run goes wholly before the new one starts
-  kit_.restart();
-  page_.restart();
-  world_ = std::make_unique<World>(log_, *registry_, seed_);
+      http_(options.http ? options.http : &standin_http_) {
   Services services;
   services.storage = &storage_;
   services.audio = &audio_;
   services.opener = &opener_;
   services.http = http_;
-  if (build_ == BuildKind::phone) services.kit = &kit_;
-  if (build_ == BuildKind::web) services.page = &page_, services.portal = &page_;
-  services.build = build_;
-  world_->set_services(services);
-}
-
-void HeadlessSession::step() {
-  if (quit_requested()) return;
-  if (build_ == BuildKind::phone) kit_.deliver(world_->time());
-  http_->deliver();
-  world_->step(World::kFrameSeconds);
+  if (options.build == BuildKind::phone) services.kit = &kit_;
+  if (options.build == BuildKind::web) services.page = &page_, services.portal = &page_;
+  services.build = options.build;
+  session_ = std::make_unique<Session>(registry, log_, services, options.seed);
 }
 
 SceneLoadResult HeadlessSession::load(const fs::path& scene) {
-  scene_ = scene;
-  return load_scene(*world_, scene);
+  return session_->load(scene);
 }
 
 SceneLoadResult HeadlessSession::restart() {
-  make_world();
-  return load_scene(*world_, scene_);
+  return session_->restart([this] {
+    kit_.restart();
+    page_.restart();
+  });
 }
 
 }  // namespace lodge

@@ -16,6 +16,7 @@
 #include "platform/headless/standin_http.hpp"
 #include "platform/headless/standin_kit.hpp"
 #include "platform/headless/standin_page.hpp"
+#include "session/session.hpp"
 
 namespace lodge {
 
@@ -56,10 +57,10 @@ class HeadlessSession {
   HeadlessSession(const HeadlessSession&) = delete;
   HeadlessSession& operator=(const HeadlessSession&) = delete;
 
-  World& world() { return *world_; }
+  World& world() { return session_->world(); }
   // One frame of 1/60 s: first what the kit and the downloads have brought back since the last
   // frame, then the world's step. Once the game has asked to quit, no frame runs any more.
-  void step();
+  void step() { session_->step(); }
   bool quit_requested() const { return kit_.quit_requested(); }
   // Loads a scene into the world and remembers it for restarts.
   SceneLoadResult load(const std::filesystem::path& scene);
@@ -88,13 +89,7 @@ class HeadlessSession {
   StandInPage page_;
   StandInHttp standin_http_;
   Http* http_;
-  const BehaviourRegistry* registry_;
-  std::uint32_t seed_;
-  BuildKind build_;
-  std::filesystem::path scene_;
-  std::unique_ptr<World> world_;
-
-  void make_world();
+  std::unique_ptr<Session> session_;  // last: its world goes first
 };
 
 }  // namespace lodge

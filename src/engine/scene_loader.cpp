@@ -6,6 +6,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/asset_catalog.hpp"
 #include "engine/load_context.hpp"
 #include "engine/text_file.hpp"
 #include "engine/world.hpp"
@@ -23,23 +24,6 @@ std::string SceneProblem::text() const {
 }
 
 namespace {
-
-// Pixel size from a PNG's header, without decoding it.
-bool png_size(const fs::path& file, int& w, int& h) {
-  auto head = read_file_head(file, 24);
-  if (!head) return false;
-  const auto* b = reinterpret_cast<const unsigned char*>(head->data());
-  static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
-  if (!std::equal(sig, sig + 8, b) ||
-      std::string(reinterpret_cast<const char*>(b + 12), 4) != "IHDR")
-    return false;
-  auto be32 = [&](int at) {
-    return static_cast<int>((unsigned(b[at]) << 24) | (unsigned(b[at + 1]) << 16) |
-                            (unsigned(b[at + 2]) << 8) | unsigned(b[at + 3]));
-  };
-  w = be32(16), h = be32(20);
-  return w > 0 && h > 0;
-}
 
 // Replaces "{i}" in every text of a template by the index.
 json substitute(const json& j, const std::string& index) {
@@ -66,8 +50,8 @@ json substitute(const json& j, const std::string& index) {
 
 class Loader {
  public:
-  Loader(World& world, std::string file, fs::path dir)
-      : world_(world), file_(std::move(file)), dir_(std::move(dir)) {
+  Loader(World& world, std::string file, const AssetCatalog& catalog)
+      : world_(world), file_(std::move(file)), catalog_(catalog) {
     ctx_.assets = &world.assets();
     ctx_.error = [this](const std::string& node, const std::string& setting,
                         const std::string& message) { problem(node, setting, message); };
@@ -260,8 +244,7 @@ class Loader {
   // A file named by an asset must exist; a missing one is listed, not fatal to the rest.
   bool check_file(const std::string& file, const std::string& setting) {
     if (file.empty()) return true;
-    std::error_code ec;
-    if (fs::is_regular_file(dir_ / file, ec)) return true;
+    if (catalog_.exists(file)) return true;
     problem("", setting, "missing asset file \"" + file + "\"");
     return false;
   }
@@ -291,9 +274,8 @@ class Loader {
       return problem("", setting, "expected a file name or an object");
     }
     if (!p->file.empty() && check_file(p->file, setting + ".file")) {
-      int w, h;
-      if (png_size(dir_ / p->file, w, h))
-        p->width = w, p->height = h;
+      if (auto size = catalog_.picture_size(p->file))
+        p->width = size->first, p->height = size->second;
       else if (p->width == 0)
         problem("", setting + ".file", "not a PNG picture");
     }
@@ -650,7 +632,7 @@ class Loader {
   World& world_;
   std::size_t nodes_made_ = 0;
   std::string file_;
-  fs::path dir_;
+  const AssetCatalog& catalog_;
   LoadContext ctx_;
   SceneLoadResult result_;
 };
@@ -658,17 +640,19 @@ class Loader {
 }  // namespace
 
 SceneLoadResult load_scene_text(World& world, const std::string& text, const std::string& file,
-                                const fs::path& dir) {
+                                const fs::path& dir, const AssetCatalog* catalog) {
   world.scene_dir = dir.string();
-  return Loader(world, file, dir).run(text);
+  if (catalog) return Loader(world, file, *catalog).run(text);
+  FolderCatalog folder(dir);
+  return Loader(world, file, folder).run(text);
 }
 
-SceneLoadResult load_scene(World& world, const fs::path& scene) {
+SceneLoadResult load_scene(World& world, const fs::path& scene, const AssetCatalog* catalog) {
   std::error_code ec;
   fs::path file = fs::is_directory(scene, ec) ? scene / "scene.json" : scene;
   auto text = read_text_file(file);
   if (!text) return {{{file.string(), "", "", "cannot open the scene file"}}};
-  return load_scene_text(world, *text, file.string(), file.parent_path());
+  return load_scene_text(world, *text, file.string(), file.parent_path(), catalog);
 }
 
 }  // namespace lodge

@@ -7,6 +7,7 @@
 namespace lodge {
 
 class World;
+class AssetCatalog;
 
 // One thing wrong with a scene file, located as precisely as the file allows.
 struct SceneProblem {
@@ -24,12 +25,15 @@ struct SceneLoadResult {
 
 // Reads `scene.json` from a scene folder (or the named file) into the world: assets, camera
 // and the node tree. Every problem is listed; the tree is put in place, and its behaviours
-// wake, only when there is none.
-SceneLoadResult load_scene(World& world, const std::filesystem::path& scene);
+// wake, only when there is none. `catalog` tells which asset files there are and how large
+// their pictures are; without one the scene's folder is read.
+SceneLoadResult load_scene(World& world, const std::filesystem::path& scene,
+                           const AssetCatalog* catalog = nullptr);
 
 // The same from text already in memory; `file` names it in messages and `dir` is where its
 // asset files are looked for.
 SceneLoadResult load_scene_text(World& world, const std::string& text, const std::string& file,
-                                const std::filesystem::path& dir);
+                                const std::filesystem::path& dir,
+                                const AssetCatalog* catalog = nullptr);
 
 }  // namespace lodge

@@ -57,6 +57,12 @@ class MobileKit {
   // The rewarded advert's two endings that matter to the game: watched to the end, or skipped.
   virtual Subscription subscribe_rewarded(RewardedEvent completed, RewardedEvent skipped) = 0;
   virtual void unsubscribe_rewarded(Subscription subscription) = 0;
+
+  // What the kit has to report (answers, events, adverts closing) reaches the game only here,
+  // between frames, never inside the call that caused it. `now` is the game's clock, seconds.
+  virtual void deliver(double now) = 0;
+  // The game asked the app to close; no frame runs after it.
+  virtual bool quit_requested() const = 0;
 };
 
 }  // namespace lodge

@@ -20,6 +20,7 @@
 #include "platform/headless/recording_opener.hpp"
 #include "platform/headless/standin_kit.hpp"
 #include "platform/headless/standin_page.hpp"
+#include "session/session.hpp"
 
 namespace lodge::testing {
 
@@ -69,7 +70,6 @@ class GameRun {
                    Screenshots* screenshots = nullptr)
       : storage(data) {
     register_game_behaviours(registry);
-    world = std::make_unique<World>(log, registry, seed);
     Services services;
     services.storage = &storage;
     services.audio = &audio;
@@ -78,18 +78,16 @@ class GameRun {
     if (build == BuildKind::phone) services.kit = &kit;
     if (build == BuildKind::web) services.page = &page, services.portal = &page;
     services.build = build;
-    world->set_services(services);
-    auto r = load_scene(*world, std::filesystem::path(LODGE_SCENES_DIR) / scene);
+    session = std::make_unique<Session>(registry, log, services, seed);
+    auto r = session->load(std::filesystem::path(LODGE_SCENES_DIR) / scene);
+    world = &session->world();
     for (auto& p : r.problems) ADD_FAILURE() << p.text();
     step();  // the first frame runs every start step
   }
 
   Global& global() { return *world->root().get<Global>(); }
   // One frame, after what the phone kit brought back since the last one.
-  void step() {
-    kit.deliver(world->time());
-    world->step();
-  }
+  void step() { session->step(); }
   Node* node(std::string_view path) { return world->root().find(path); }
   bool active(std::string_view path) {
     Node* n = node(path);
@@ -173,7 +171,8 @@ class GameRun {
   StandInKit kit;
   StandInPage page;
   BehaviourRegistry registry;
-  std::unique_ptr<World> world;
+  std::unique_ptr<Session> session;
+  World* world = nullptr;  // the session's
 };
 
 }  // namespace lodge::testing

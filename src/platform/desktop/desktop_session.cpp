@@ -39,7 +39,6 @@ DesktopSession::DesktopSession(const BehaviourRegistry& registry, const Options&
       disk_(options.data_dir),
       storage_(disk_, log_),
       capture_(pictures_),
-      registry_(&registry),
       options_(options) {
   audio_ = std::make_unique<MixerAudio>(*log_);
   http_ = std::make_unique<CurlHttp>(pictures_);
@@ -53,11 +52,19 @@ DesktopSession::DesktopSession(const BehaviourRegistry& registry, const Options&
     error_ = std::string("cannot start SDL video: ") + SDL_GetError();
   else
     video_ = true;
-  world_ = std::make_unique<World>(*log_, *registry_, options_.seed);
+  Services sv;
+  sv.storage = &storage_;
+  sv.audio = audio_.get();
+  sv.opener = &opener_;
+  sv.http = http_.get();
+  sv.screenshots = &capture_;
+  sv.kit = kit_.get();
+  sv.build = options_.build;
+  session_ = std::make_unique<Session>(registry, *log_, sv, options_.seed);
 }
 
 DesktopSession::~DesktopSession() {
-  world_.reset();
+  session_.reset();
   overlay_.reset();
   renderer_.reset();
   if (sdl_renderer_) SDL_DestroyRenderer(sdl_renderer_);
@@ -69,18 +76,7 @@ SceneLoadResult DesktopSession::load(const fs::path& scene) {
   std::error_code ec;
   fs::path file = fs::is_directory(scene, ec) ? scene / "scene.json" : scene;
   audio_->set_folder(file.parent_path());
-  world_.reset();
-  world_ = std::make_unique<World>(*log_, *registry_, options_.seed);
-  Services s;
-  s.storage = &storage_;
-  s.audio = audio_.get();
-  s.opener = &opener_;
-  s.http = http_.get();
-  s.screenshots = &capture_;
-  s.kit = kit_.get();
-  s.build = options_.build;
-  world_->set_services(s);
-  SceneLoadResult r = load_scene(*world_, scene);
+  SceneLoadResult r = session_->load(scene);
   if (r.ok() && !window_ && !open_window()) r.problems.push_back({file.string(), "", "", error_});
   return r;
 }
@@ -104,7 +100,7 @@ bool software_opengl(SDL_Renderer* renderer) {
 
 bool DesktopSession::open_window() {
   if (!video_) return false;
-  const Camera& cam = world_->camera();
+  const Camera& cam = session_->world().camera();
   // The reference size, made smaller when the screen cannot hold it whole.
   int w = std::max(cam.width, 1), h = std::max(cam.height, 1);
   SDL_Rect usable;
@@ -161,7 +157,7 @@ bool DesktopSession::open_window() {
 }
 
 Letterbox DesktopSession::letterbox() const {
-  return renderer_->letterbox(*world_);
+  return renderer_->letterbox(session_->world());
 }
 
 Vec2 DesktopSession::to_reference(float window_x, float window_y) const {
@@ -184,7 +180,7 @@ void DesktopSession::toggle_fullscreen() {
 }
 
 bool DesktopSession::handle(const SDL_Event& e) {
-  World& w = *world_;
+  World& w = session_->world();
   switch (e.type) {
     case SDL_QUIT:
       quit_ = true;
@@ -239,7 +235,7 @@ bool DesktopSession::handle(const SDL_Event& e) {
 }
 
 void DesktopSession::pointer(Vec2 p, Pointer kind) {
-  World& w = *world_;
+  World& w = session_->world();
   if (overlay_ && kind != Pointer::move && overlay_->pointer(p, kind == Pointer::down)) {
     // A press the game saw begin before a panel opened still ends for it, or its control
     // would stay held.
@@ -256,20 +252,16 @@ bool DesktopSession::frame(float dt, Image* readback) {
   if (!renderer_) return false;
   SDL_Event e;
   while (SDL_PollEvent(&e)) handle(e);
-  if (kit_) {
-    kit_->deliver(world_->time());
-    if (kit_->quit_requested()) quit_ = true;
-  }
-  http_->deliver();
-  world_->step(dt);
+  session_->step(dt);
+  if (session_->quit_requested()) quit_ = true;
   // The game's own pointer picture replaces the system's while it is set.
-  bool want_system = world_->cursor_picture() == nullptr;
+  bool want_system = session_->world().cursor_picture() == nullptr;
   if (want_system != cursor_shown_) {
     SDL_ShowCursor(want_system ? SDL_ENABLE : SDL_DISABLE);
     cursor_shown_ = want_system;
   }
-  renderer_->draw(*world_, {});
-  if (overlay_) overlay_->draw(letterbox(), world_->time());
+  renderer_->draw(session_->world(), {});
+  if (overlay_) overlay_->draw(letterbox(), session_->world().time());
   capture_.take(sdl_renderer_, letterbox(), static_cast<double>(SDL_GetTicks64()) / 1000.0);
   // Read before presenting: afterwards the back buffer's content is undefined.
   if (readback)

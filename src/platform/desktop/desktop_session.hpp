@@ -21,6 +21,7 @@
 #include "platform/desktop/renderer.hpp"
 #include "platform/desktop/system_opener.hpp"
 #include "platform/headless/folder_storage.hpp"
+#include "session/session.hpp"
 
 namespace lodge {
 
@@ -76,7 +77,7 @@ class DesktopSession {
   // Handles one window event; false when it asks to quit.
   bool handle(const SDL_Event& event);
 
-  World& world() { return *world_; }
+  World& world() { return session_->world(); }
   SDL_Window* window() const { return window_; }
   Renderer& renderer() { return *renderer_; }
   Letterbox letterbox() const;
@@ -109,13 +110,12 @@ class DesktopSession {
   FrameCapture capture_;
   std::unique_ptr<StandInKit> kit_;
   std::unique_ptr<KitOverlay> overlay_;
-  const BehaviourRegistry* registry_;
   Options options_;
   std::string error_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdl_renderer_ = nullptr;
   std::unique_ptr<Renderer> renderer_;
-  std::unique_ptr<World> world_;  // last: it goes first, while every service is still there
+  std::unique_ptr<Session> session_;  // last: it goes first, while every service is still there
   bool quit_ = false;
   std::int64_t finger_ = -1;  // the one touch that drives the pointer
   bool cursor_shown_ = true;

@@ -81,7 +81,7 @@ class StandInKit : public MobileKit {
   // Between frames: panels that close by themselves close, scheduled readiness comes, and the
   // callbacks and events that came back since the last delivery run. `now` is the game's
   // clock in seconds.
-  void deliver(double now);
+  void deliver(double now) override;
   // The app starts again: what was on screen and every subscription go; the readiness the
   // script set and the record of calls stay.
   void restart();
@@ -98,7 +98,7 @@ class StandInKit : public MobileKit {
   const std::vector<Toast>& toasts() const { return toasts_; }
   // The text of the last share, or the file name and message of a shared screenshot.
   const std::string& last_share() const { return last_share_; }
-  bool quit_requested() const { return quit_; }
+  bool quit_requested() const override { return quit_; }
   double now() const { return now_; }
 
   static const char* format_name(Format f);

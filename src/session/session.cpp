@@ -1,0 +1,48 @@
+#include "session/session.hpp"
+
+#include "platform/http.hpp"
+#include "platform/mobile_kit.hpp"
+
+namespace lodge {
+
+Session::Session(const BehaviourRegistry& registry, Log& log, const Services& services,
+                 std::uint32_t seed)
+    : registry_(&registry), log_(&log), services_(services), seed_(seed) {
+  make_world();
+}
+
+void Session::make_world(const std::function<void()>& between) {
+  world_.reset();  // the old run goes wholly before the new one starts
+  if (between) between();
+  world_ = std::make_unique<World>(*log_, *registry_, seed_);
+  world_->set_services(services_);
+}
+
+SceneLoadResult Session::load(const std::filesystem::path& scene, const AssetCatalog* catalog) {
+  scene_ = scene;
+  catalog_ = catalog;
+  make_world();
+  return load_scene(*world_, scene, catalog);
+}
+
+SceneLoadResult Session::restart(const std::function<void()>& between) {
+  make_world(between);
+  return load_scene(*world_, scene_, catalog_);
+}
+
+void Session::deliver() {
+  if (services_.kit) services_.kit->deliver(world_->time());
+  if (services_.http) services_.http->deliver();
+}
+
+bool Session::quit_requested() const {
+  return services_.kit && services_.kit->quit_requested();
+}
+
+void Session::step(float dt) {
+  if (quit_requested()) return;
+  deliver();
+  world_->step(dt);
+}
+
+}  // namespace lodge
