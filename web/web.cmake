@@ -31,10 +31,20 @@ function(lodge_web_targets)
                         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
   target_link_options(hollow_lodge_web PRIVATE
     -sENVIRONMENT=web -sMODULARIZE=1 -sEXPORT_NAME=createHollowLodge
-    -sEXPORTED_RUNTIME_METHODS=FS,ccall -lidbfs.js
+    -sEXPORTED_RUNTIME_METHODS=FS,ccall -sEXPORTED_FUNCTIONS=_main,_malloc,_free -lidbfs.js
     --js-library ${web}/lodge_library.js --pre-js ${web}/pre.js)
   set_property(TARGET hollow_lodge_web APPEND PROPERTY LINK_DEPENDS
                ${web}/lodge_library.js ${web}/pre.js)
+
+  # The folder any static server can serve: the page, the module, the game's files by address.
+  find_program(LODGE_NODE node REQUIRED)
+  add_custom_target(web_site ALL
+    COMMAND ${LODGE_NODE} ${web}/make_site.mjs --game ${CMAKE_SOURCE_DIR}/content/hollow_lodge
+            --out ${CMAKE_BINARY_DIR}/site
+    DEPENDS ${web}/make_site.mjs ${web}/index.html ${web}/page.js
+    COMMENT "Packing the game for the web into site/"
+    VERBATIM)
+  add_dependencies(web_site hollow_lodge_web hollow_lodge_assets)
 
   # `lodge` on node, reading and writing the real file system, so CI plays the game's scripts
   # on WebAssembly too.

@@ -38,7 +38,9 @@ std::optional<ManifestCatalog> ManifestCatalog::parse(std::string_view text, std
   if (doc.is_discarded() || !doc.is_object() || !doc.contains("files") || !doc["files"].is_object())
     return fail("not an asset list: expected {\"files\": {...}}");
   ManifestCatalog out;
-  for (auto& [name, entry] : doc["files"].items()) {
+  for (auto& item : doc["files"].items()) {
+    const std::string& name = item.key();
+    const nlohmann::json& entry = item.value();
     if (!entry.is_object()) return fail("asset list entry \"" + name + "\" is not an object");
     File f;
     auto number = [&](const char* key, auto& into, std::uint64_t max) {

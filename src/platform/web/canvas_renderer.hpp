@@ -1,0 +1,52 @@
+#pragma once
+
+#include <optional>
+
+#include "engine/math.hpp"
+#include "platform/web/web_pictures.hpp"
+#include "render/draw_list.hpp"
+
+namespace lodge {
+
+class World;
+class Node;
+
+// Draws a world on the page's canvas through its 2D context, following the same draw list as
+// the desktop: pictures as transformed images with alpha (tinted copies for coloured sprites),
+// masks as clip rectangles, texts with the game's font at the size they show, particles, the
+// pointer picture. Pictures not fetched yet are skipped until they arrive.
+class CanvasRenderer {
+ public:
+  explicit CanvasRenderer(WebPictures& pictures) : pictures_(&pictures) {}
+
+  // Sizes the canvas to its shown size times the screen's density and draws one frame.
+  void draw(World& world, bool cursor);
+  const View& view() const { return view_; }
+  // The view of the last frame's canvas size (for input between frames).
+  Letterbox letterbox() const { return view_.box; }
+  // How large a node's text shows now, in the node's units.
+  std::optional<Vec2> text_extent(World& world, Node& node);
+  // Files the frame would draw that have not arrived yet, and their packaged bytes.
+  struct Missing {
+    int pictures = 0;
+    std::uint64_t bytes = 0;
+    std::uint64_t bytes_needed = 0;  // all the frame's pictures
+  };
+  // What the world shows now needs; asks for every file it names.
+  Missing missing(World& world);
+  // A bar of `done` (0..1) on black, for while the first pictures load.
+  void draw_loading(double done);
+
+ private:
+  void picture(const Picture& picture, const Affine& m, Color tint);
+  void text(const World& world, Node& node, bool measure_only, Vec2* size);
+  void particles(Node& node);
+  void cursor(const World& world);
+
+  WebPictures* pictures_;
+  DrawList list_;
+  View view_;
+  int out_w_ = 1, out_h_ = 1;
+};
+
+}  // namespace lodge

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/asset_catalog.hpp"
+#include "engine/registry.hpp"
+#include "platform/headless/folder_storage.hpp"
+#include "platform/web/canvas_capture.hpp"
+#include "platform/web/canvas_renderer.hpp"
+#include "platform/web/fetch_http.hpp"
+#include "platform/web/web_audio.hpp"
+#include "platform/web/web_page.hpp"
+#include "platform/web/web_pictures.hpp"
+#include "session/session.hpp"
+
+namespace lodge {
+
+// Saves in the browser's store: a folder whose changes are written back to IndexedDB once
+// after the frame that made them.
+class BrowserStorage : public Storage {
+ public:
+  BrowserStorage(const std::filesystem::path& folder, WebPage& page)
+      : disk_(folder, /*durable=*/false), page_(&page) {}
+  bool exists(std::string_view name) const override { return disk_.exists(name); }
+  std::optional<std::vector<std::uint8_t>> read(std::string_view name) const override {
+    return disk_.read(name);
+  }
+  bool write(std::string_view name, const std::vector<std::uint8_t>& bytes) override;
+  bool remove(std::string_view name) override;
+  bool rename(std::string_view from, std::string_view to) override;
+  std::string describe() const override { return "the browser's store (" + disk_.describe() + ")"; }
+
+ private:
+  bool changed(bool ok);
+  FolderStorage disk_;
+  WebPage* page_;
+};
+
+// The game in a page: the canvas, WebAudio, fetch, the page's functions and saves in the
+// browser's store, around one Session. The page's frame callback turns it; the page's input
+// reaches it between frames. Until the pictures the first view shows have arrived, a loading
+// bar stands in for it.
+class WebSession {
+ public:
+  struct Options {
+    std::filesystem::path scene = "/game/scene.json";
+    std::filesystem::path manifest = "/game/manifest.json";
+    std::filesystem::path saves = "/save";
+    std::uint32_t seed = 5489u;
+  };
+  WebSession(const BehaviourRegistry& registry, const Options& options);
+
+  // Loads the asset list and the scene; false (and the reasons logged) when it cannot.
+  bool start();
+  // One frame at `now` seconds of the page's clock.
+  void frame(double now);
+
+  enum class Pointer { down, move, up, leave };
+  // A pointer event at a point of the canvas, in its backing pixels.
+  void pointer(Pointer kind, float x, float y);
+  void back() { session_->world().press_back(); }
+  void key(char letter) { session_->world().press_key(letter); }
+  void kiln_call(const std::string& domain) { page_.kiln_call(domain); }
+  bool portal_event(const std::string& name, int value) { return page_.portal_event(name, value); }
+  FetchHttp& http() { return http_; }
+  World& world() { return session_->world(); }
+
+  // "loading" or "playing", how much of the first view has arrived (0..1) and the frames drawn.
+  std::string status() const;
+  // A node as the page sees it: whether it shows, and its centre in the canvas's CSS pixels.
+  std::string node_status(const std::string& path);
+
+ private:
+  Options options_;
+  ConsoleLog log_;
+  std::optional<ManifestCatalog> manifest_;
+  WebPictures pictures_{nullptr};
+  WebPage page_;
+  BrowserStorage storage_;
+  WebAudio audio_{nullptr};
+  FetchHttp http_{pictures_};
+  WebOpener opener_;
+  CanvasCapture capture_{pictures_};
+  CanvasRenderer renderer_{pictures_};
+  std::unique_ptr<Session> session_;
+  bool loading_ = true;
+  bool mouse_over_ = false;  // the game's pointer picture shows only where a mouse points
+  double progress_ = 0;
+  double last_ = -1;
+  double load_started_ = -1;
+  std::uint64_t frames_ = 0;
+};
+
+}  // namespace lodge
