@@ -46,6 +46,12 @@ function(lodge_web_targets)
     VERBATIM)
   add_dependencies(web_site hollow_lodge_web hollow_lodge_assets)
 
+  # The browser tests: headless Chromium (Debian's) driven by playwright-core (tests/web/).
+  add_test(NAME web.browser
+           COMMAND ${LODGE_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/browser_test.mjs)
+  set_tests_properties(web.browser PROPERTIES
+    ENVIRONMENT "LODGE_SITE=${CMAKE_BINARY_DIR}/site" TIMEOUT 300)
+
   # `lodge` on node, reading and writing the real file system, so CI plays the game's scripts
   # on WebAssembly too.
   add_executable(lodge ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
