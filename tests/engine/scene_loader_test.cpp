@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "engine/asset_catalog.hpp"
 #include "engine/world.hpp"
 #include "platform/headless/memory_log.hpp"
 
@@ -296,6 +297,53 @@ TEST_F(LoaderTest, LoadsFromAFolder) {
   auto r = load_scene(w2, dir / "missing");
   ASSERT_EQ(r.problems.size(), 1u);
   EXPECT_NE(r.problems[0].message.find("cannot open"), std::string::npos);
+}
+
+// A packaged game (the web build's) is loaded from its asset list alone: no asset file is on
+// disk, sizes come from the list, and what the list lacks is missing as it would be on disk.
+TEST_F(LoaderTest, APackagedAssetListStandsInForTheFolder) {
+  auto catalog = ManifestCatalog::parse(R"({"files": {
+    "art/bg.png": {"bytes": 5120, "width": 1280, "height": 720},
+    "sounds/click.wav": {"bytes": 900, "url": "sounds/click.ogg"}}})");
+  ASSERT_TRUE(catalog);
+  EXPECT_EQ(catalog->find("sounds/click.wav")->url, "sounds/click.ogg");
+  World w(log, registry);
+  auto r = load_scene_text(w, R"({
+    "pictures": {"bg": "art/bg.png"},
+    "sounds": {"click": "sounds/click.wav"},
+    "root": {"name": "r"}
+  })", "scene.json", dir / "nowhere", &*catalog);
+  EXPECT_TRUE(r.ok()) << (r.problems.empty() ? "" : r.problems[0].text());
+  EXPECT_EQ(w.assets().pictures.at("bg")->width, 1280);
+  EXPECT_EQ(w.assets().pictures.at("bg")->height, 720);
+
+  World w2(log, registry);
+  r = load_scene_text(w2, R"({"pictures": {"bg": "art/other.png"}, "root": {}})", "scene.json",
+                      dir, &*catalog);
+  ASSERT_EQ(r.problems.size(), 1u);
+  EXPECT_NE(r.problems[0].message.find("missing asset file \"art/other.png\""), std::string::npos);
+}
+
+TEST(AssetCatalog, ListsThatAreNotOneAreRefusedWithTheReason) {
+  struct Case {
+    const char* text;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"", "not an asset list"},
+      {"[]", "not an asset list"},
+      {R"({"files": []})", "not an asset list"},
+      {R"({"files": {"a.png": 3}})", "\"a.png\" is not an object"},
+      {R"({"files": {"a.png": {"width": -1}}})", "bad size"},
+      {R"({"files": {"a.png": {"bytes": 1.5}}})", "bad size"},
+      {R"({"files": {"a.png": {"height": 100000}}})", "bad size"},
+      {R"({"files": {"a.wav": {"url": 7}}})", "bad url"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ManifestCatalog::parse(c.text, &error)) << c.text;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << ": " << error;
+  }
 }
 
 }  // namespace
