@@ -566,6 +566,9 @@ mergeInto(LibraryManager.library, {
     var want = shown ? '' : 'none';
     if (LODGE.canvas && LODGE.canvas.style.cursor !== want) LODGE.canvas.style.cursor = want;
   },
+  lodge_web_now: function () {
+    return performance.now() / 1000;
+  },
   lodge_web_log: function (level, linePtr) {
     var line = UTF8ToString(linePtr);
     if (level >= 2) console.error(line);

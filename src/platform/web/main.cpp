@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/game_behaviours.hpp"
+#include "platform/web/web_js.hpp"
 #include "platform/web/web_session.hpp"
 
 namespace {
@@ -15,7 +16,7 @@ namespace {
 lodge::WebSession* page_game = nullptr;
 
 void frame(void* game) {
-  static_cast<lodge::WebSession*>(game)->frame(emscripten_get_now() / 1000.0);
+  static_cast<lodge::WebSession*>(game)->frame(lodge_web_now());
 }
 
 }  // namespace
@@ -37,7 +38,11 @@ EMSCRIPTEN_KEEPALIVE void lodge_web_fetch_done(unsigned request, int status, std
 EMSCRIPTEN_KEEPALIVE void lodge_web_pointer(int kind, float x, float y) {
   if (!page_game) return;
   using P = lodge::WebSession::Pointer;
-  page_game->pointer(kind == 0 ? P::down : kind == 1 ? P::move : kind == 2 ? P::up : P::leave, x, y);
+  page_game->pointer(kind == 0   ? P::down
+                     : kind == 1 ? P::move
+                     : kind == 2 ? P::up
+                                 : P::leave,
+                     x, y);
 }
 
 // 27 is the back key (Escape); letters come as their lower-case character.

@@ -12,14 +12,13 @@ void lodge_web_canvas_size(int* width, int* height);
 double lodge_web_pixel_ratio();
 void lodge_web_clear();
 void lodge_web_clip(int x, int y, int w, int h);  // w 0: no clip
-void lodge_web_fill(double a, double b, double c, double d, double e, double f, double w,
-                    double h, double r, double g, double bl, double alpha);
+void lodge_web_fill(double a, double b, double c, double d, double e, double f, double w, double h,
+                    double r, double g, double bl, double alpha);
 int lodge_web_draw_image(int id, double a, double b, double c, double d, double e, double f,
                          double alpha, double r, double g, double bl);
 void lodge_web_draw_text(const char* text, const char* font, double px, double line, double wrap,
                          int align, double a, double b, double c, double d, double e, double f,
-                         double r, double g, double bl, double alpha, int measure_only,
-                         float* out);
+                         double r, double g, double bl, double alpha, int measure_only, float* out);
 // pictures
 void lodge_web_image_load(int id, const char* url);
 void lodge_web_image_from_bytes(int id, const std::uint8_t* bytes, std::size_t length);
@@ -49,4 +48,6 @@ void lodge_web_log(int level, const char* line);
 // lodge_web_key.
 void lodge_web_attach_input();
 void lodge_web_system_cursor(int shown);
+// The page's clock (performance.now), in seconds.
+double lodge_web_now();
 }

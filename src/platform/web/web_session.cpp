@@ -18,7 +18,9 @@ bool BrowserStorage::changed(bool ok) {
 bool BrowserStorage::write(std::string_view name, const std::vector<std::uint8_t>& bytes) {
   return changed(disk_.write(name, bytes));
 }
-bool BrowserStorage::remove(std::string_view name) { return changed(disk_.remove(name)); }
+bool BrowserStorage::remove(std::string_view name) {
+  return changed(disk_.remove(name));
+}
 bool BrowserStorage::rename(std::string_view from, std::string_view to) {
   return changed(disk_.rename(from, to));
 }
@@ -70,8 +72,8 @@ void WebSession::pointer(Pointer kind, float x, float y) {
 void WebSession::frame(double now) {
   // A page in a background tab gets no frames; coming back must not jump every tween to its
   // end.
-  float dt = last_ < 0 ? World::kFrameSeconds
-                       : static_cast<float>(std::clamp(now - last_, 0.0, 0.1));
+  float dt =
+      last_ < 0 ? World::kFrameSeconds : static_cast<float>(std::clamp(now - last_, 0.0, 0.1));
   last_ = now;
   page_.deliver([this](const std::string& domain) {
     if (Global* g = session_->world().root().get<Global>()) g->kiln_call(domain);
@@ -82,9 +84,9 @@ void WebSession::frame(double now) {
       session_->step(dt);  // the first frame: every start step, so the title is in place
     }
     CanvasRenderer::Missing m = renderer_.missing(session_->world());
-    progress_ = m.bytes_needed ? 1.0 - static_cast<double>(m.bytes) /
-                                           static_cast<double>(m.bytes_needed)
-                               : (m.pictures ? 0.0 : 1.0);
+    progress_ = m.bytes_needed
+                    ? 1.0 - static_cast<double>(m.bytes) / static_cast<double>(m.bytes_needed)
+                    : (m.pictures ? 0.0 : 1.0);
     // A picture that never comes does not keep the game from starting.
     if (m.pictures == 0 || now - load_started_ > 30) {
       loading_ = false;
@@ -103,6 +105,10 @@ void WebSession::frame(double now) {
   capture_.take(renderer_.letterbox(), now);
   page_.flush_files();
   ++frames_;
+  const double done = lodge_web_now();
+  if (first_drawn_ < 0) first_drawn_ = done;
+  work_seconds_ += done - now;
+  ++worked_frames_;
 }
 
 std::string WebSession::status() const {
@@ -110,6 +116,8 @@ std::string WebSession::status() const {
   j["phase"] = loading_ ? "loading" : "playing";
   j["progress"] = progress_;
   j["frames"] = frames_;
+  j["first_drawn_ms"] = first_drawn_ * 1000;
+  j["frame_ms"] = worked_frames_ ? work_seconds_ * 1000 / static_cast<double>(worked_frames_) : 0;
   return j.dump();
 }
 

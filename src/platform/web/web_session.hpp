@@ -67,7 +67,8 @@ class WebSession {
   FetchHttp& http() { return http_; }
   World& world() { return session_->world(); }
 
-  // "loading" or "playing", how much of the first view has arrived (0..1) and the frames drawn.
+  // "loading" or "playing", how much of the first view has arrived (0..1), the frames drawn,
+  // when the first view was first drawn (ms of the page's clock) and a frame's mean cost (ms).
   std::string status() const;
   // A node as the page sees it: whether it shows, and its centre in the canvas's CSS pixels.
   std::string node_status(const std::string& path);
@@ -91,6 +92,9 @@ class WebSession {
   double last_ = -1;
   double load_started_ = -1;
   std::uint64_t frames_ = 0;
+  double first_drawn_ = -1;  // the page's clock when the first view was first drawn, seconds
+  double work_seconds_ = 0;  // the frames' own work (stepping and drawing), summed
+  std::uint64_t worked_frames_ = 0;
 };
 
 }  // namespace lodge
