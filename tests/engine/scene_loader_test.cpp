@@ -312,14 +312,15 @@ TEST_F(LoaderTest, APackagedAssetListStandsInForTheFolder) {
     "pictures": {"bg": "art/bg.png"},
     "sounds": {"click": "sounds/click.wav"},
     "root": {"name": "r"}
-  })", "scene.json", dir / "nowhere", &*catalog);
+  })",
+                           "scene.json", dir / "nowhere", &*catalog);
   EXPECT_TRUE(r.ok()) << (r.problems.empty() ? "" : r.problems[0].text());
   EXPECT_EQ(w.assets().pictures.at("bg")->width, 1280);
   EXPECT_EQ(w.assets().pictures.at("bg")->height, 720);
 
   World w2(log, registry);
-  r = load_scene_text(w2, R"({"pictures": {"bg": "art/other.png"}, "root": {}})", "scene.json",
-                      dir, &*catalog);
+  r = load_scene_text(w2, R"({"pictures": {"bg": "art/other.png"}, "root": {}})", "scene.json", dir,
+                      &*catalog);
   ASSERT_EQ(r.problems.size(), 1u);
   EXPECT_NE(r.problems[0].message.find("missing asset file \"art/other.png\""), std::string::npos);
 }

@@ -57,7 +57,9 @@ void CanvasRenderer::text(const World& world, Node& node, bool measure_only, Vec
   Vec2 ux = view_.map(m.apply(Vec3(1, 0)).xy()), uy = view_.map(m.apply(Vec3(0, 1)).xy());
   ux = {(ux.x - p0.x) / per_unit, (ux.y - p0.y) / per_unit};
   uy = {(uy.x - p0.x) / per_unit, (uy.y - p0.y) / per_unit};
-  const int align = t.align == TextField::Align::left ? 0 : t.align == TextField::Align::right ? 2 : 1;
+  const int align = t.align == TextField::Align::left    ? 0
+                    : t.align == TextField::Align::right ? 2
+                                                         : 1;
   const double wrap = t.width > 0 ? t.width * per_unit : 0;
   float out[2] = {0, 0};
   lodge_web_draw_text(t.text.c_str(), font_key(t), pixels / kLineRatio, pixels, wrap, align, ux.x,

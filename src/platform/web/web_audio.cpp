@@ -40,9 +40,13 @@ void WebAudio::play(Voice voice) {
   lodge_web_voice_play(voice);
 }
 
-void WebAudio::stop(Voice voice) { lodge_web_voice_stop(voice); }
+void WebAudio::stop(Voice voice) {
+  lodge_web_voice_stop(voice);
+}
 
-bool WebAudio::is_playing(Voice voice) const { return lodge_web_voice_playing(voice) != 0; }
+bool WebAudio::is_playing(Voice voice) const {
+  return lodge_web_voice_playing(voice) != 0;
+}
 
 void WebAudio::set_paused(bool paused) {
   paused_ = paused;
@@ -51,6 +55,8 @@ void WebAudio::set_paused(bool paused) {
 
 void WebAudio::vibrate() {}  // a page has no motor to ask
 
-void WebAudio::unlock() { lodge_web_audio_unlock(); }
+void WebAudio::unlock() {
+  lodge_web_audio_unlock();
+}
 
 }  // namespace lodge

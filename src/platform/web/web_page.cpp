@@ -37,9 +37,15 @@ PortalSdk::Subscription WebPage::subscribe(Handlers handlers) {
   return id;
 }
 
-void WebPage::show_ad() { lodge_web_portal_call("showAd"); }
-void WebPage::show_rewarded_ad() { lodge_web_portal_call("showRewardedAd"); }
-void WebPage::preload_rewarded_ad() { lodge_web_portal_call("preloadRewardedAd"); }
+void WebPage::show_ad() {
+  lodge_web_portal_call("showAd");
+}
+void WebPage::show_rewarded_ad() {
+  lodge_web_portal_call("showRewardedAd");
+}
+void WebPage::preload_rewarded_ad() {
+  lodge_web_portal_call("preloadRewardedAd");
+}
 
 bool WebPage::portal_event(const std::string& name, int value) {
   using Member = std::function<void()> Handlers::*;

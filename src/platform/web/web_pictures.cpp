@@ -25,16 +25,24 @@ int WebPictures::image(const Picture& picture) {
   return request_file(picture.file);
 }
 
-bool WebPictures::ready(int id) const { return id >= 0 && lodge_web_image_state(id) == 1; }
-bool WebPictures::failed(int id) const { return id < 0 || lodge_web_image_state(id) < 0; }
-bool WebPictures::opaque(int id) const { return id >= 0 && lodge_web_image_opaque(id) == 1; }
+bool WebPictures::ready(int id) const {
+  return id >= 0 && lodge_web_image_state(id) == 1;
+}
+bool WebPictures::failed(int id) const {
+  return id < 0 || lodge_web_image_state(id) < 0;
+}
+bool WebPictures::opaque(int id) const {
+  return id >= 0 && lodge_web_image_opaque(id) == 1;
+}
 
 std::uint64_t WebPictures::bytes_of(const std::string& file) const {
   const ManifestCatalog::File* f = manifest_ ? manifest_->find(file) : nullptr;
   return f ? f->bytes : 0;
 }
 
-double WebPictures::bytes_loaded() const { return lodge_web_loaded_bytes(); }
+double WebPictures::bytes_loaded() const {
+  return lodge_web_loaded_bytes();
+}
 
 void WebPictures::request_all() {
   if (!manifest_) return;
