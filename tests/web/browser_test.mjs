@@ -103,8 +103,8 @@ after(async () => {
 
 // A fresh browser profile (no saves) with the advert list answered on loopback and every
 // address the game opens recorded instead of opened.
-async function newContext(adList = list({})) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+async function newContext(adList = list({}), options = {}) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, ...options });
   await context.route(AD_LIST, (r) =>
     r.fulfill({ status: 200, contentType: 'application/json', body: adList }));
   await context.addInitScript(() => {
@@ -233,8 +233,13 @@ test('the loading bar shows, then the title as the desktop draws it', async () =
 });
 
 test('a new game, a zoom view, a pick-up, and after a reload Resume with the object taken', async () => {
-  const context = await newContext();
+  // A high-density screen: the canvas has twice the pixels, and taps still land.
+  const context = await newContext(list({}), { deviceScaleFactor: 2, viewport: { width: 1000, height: 700 } });
   const page = await openGame(context);
+  assert.deepEqual(await page.evaluate(() => {
+    const c = document.querySelector('canvas');
+    return [c.width, c.height];
+  }), [2000, 1400]);
   assert.equal((await node(page, 'Title/Play_Page/Resume')).active, false);
   await newGame(page);
   await tap(page, 'Bg1/hs_nightstand', 300);
@@ -278,6 +283,9 @@ test('the page names its site, and each advert network of a served list is reach
     await untilLogged(page, 'json_loaded');
     await page.evaluate((d) => window.LodgePage.game.kiln_call(d), site);
     await untilLogged(page, 'domain_name' + site);
+    // The portal SDK's events reach the game; a name that is none is refused.
+    assert.deepEqual(await page.evaluate(() => ['resumed', 'paused', 'rewarded_preloaded', 'bogus']
+      .map((e) => window.LodgePage.game.portalEvent(e, 1))), [true, true, true, false]);
     await newGame(page);
     await untilLogged(page, line);
     // The portal network's advert comes 10 s after it was asked for; the others at once.

@@ -28,12 +28,16 @@ class WebAudio : public Audio {
   void vibrate() override;
 
   void unlock();
+  // Every sound file of the package, fetched ahead of need (decoded once sound is allowed).
+  void fetch_all();
 
  private:
-  int clip_id(const SoundClip* clip);
+  int clip_id(const std::string& file);
+  void fetch(int id, const std::string& file);
 
   const ManifestCatalog* manifest_;
   std::unordered_map<std::string, int> clips_;
+  std::vector<std::string> clip_files_;  // by id - 1
   std::vector<int> voice_clips_;
   bool paused_ = false;
 };

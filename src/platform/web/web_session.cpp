@@ -90,7 +90,9 @@ void WebSession::frame(double now) {
     // A picture that never comes does not keep the game from starting.
     if (m.pictures == 0 || now - load_started_ > 30) {
       loading_ = false;
-      pictures_.request_all();  // the rest arrive while the title shows
+      // The rest arrive while the title shows.
+      pictures_.request_all();
+      audio_.fetch_all();
       log_.info("loaded: the first view's pictures have arrived");
     } else {
       renderer_.draw_loading(progress_);
