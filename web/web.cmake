@@ -27,10 +27,12 @@ function(lodge_web_targets)
   # The game in a page: hollow_lodge.js and .wasm, with the page's script module beside them.
   add_executable(hollow_lodge_web ${CMAKE_SOURCE_DIR}/src/platform/web/main.cpp)
   target_link_libraries(hollow_lodge_web PRIVATE lodge_web)
+  # No eval or new Function in the module's own script either: a portal page's script policy may
+  # forbid them, and the game has no use for them.
   set_target_properties(hollow_lodge_web PROPERTIES OUTPUT_NAME hollow_lodge
                         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
   target_link_options(hollow_lodge_web PRIVATE
-    -sENVIRONMENT=web -sMODULARIZE=1 -sEXPORT_NAME=createHollowLodge
+    -sENVIRONMENT=web -sMODULARIZE=1 -sEXPORT_NAME=createHollowLodge -sDYNAMIC_EXECUTION=0
     -sEXPORTED_RUNTIME_METHODS=FS,ccall -sEXPORTED_FUNCTIONS=_main,_malloc,_free -lidbfs.js
     --js-library ${web}/lodge_library.js --pre-js ${web}/pre.js)
   set_property(TARGET hollow_lodge_web APPEND PROPERTY LINK_DEPENDS
