@@ -176,7 +176,7 @@ async function untilLogged(page, line, timeout = 5000) {
   }
 }
 
-test('the loading bar shows, then the title as the desktop draws it', async () => {
+test('the loading bar shows, then the title as the desktop draws it', async (t) => {
   const context = await newContext();
   // Pictures held back a little, so the bar can be seen filling.
   await context.route('**/*.png', async (r) => {
@@ -227,6 +227,7 @@ test('the loading bar shows, then the title as the desktop draws it', async () =
     }
     return 10 * Math.log10(255 * 255 / (se / n));
   });
+  t.diagnostic(`title against the desktop's: PSNR ${diff.toFixed(1)} dB`);
   assert.ok(diff > 30, `the title differs from the desktop's: PSNR ${diff.toFixed(1)} dB`);
   assert.deepEqual(errors, []);
   await context.close();
