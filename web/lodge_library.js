@@ -566,6 +566,18 @@ mergeInto(LibraryManager.library, {
     var want = shown ? '' : 'none';
     if (LODGE.canvas && LODGE.canvas.style.cursor !== want) LODGE.canvas.style.cursor = want;
   },
+  // The game cannot start: the reason on the page itself, as text, for the player to see.
+  lodge_web_fail__deps: ['$LODGE'],
+  lodge_web_fail: function (textPtr) {
+    var text = UTF8ToString(textPtr);
+    var box = document.createElement('p');
+    box.className = 'lodge-failure';
+    box.setAttribute('role', 'alert');
+    box.style.cssText = 'position:fixed;left:5%;right:5%;top:40%;margin:0;text-align:center;' +
+                        'color:#e8d3a6;font:18px sans-serif;white-space:pre-wrap';
+    box.textContent = text;
+    document.body.appendChild(box);
+  },
   lodge_web_now: function () {
     return performance.now() / 1000;
   },

@@ -85,6 +85,7 @@ before(async () => {
     JSON.stringify("https://hollowlodge.games/walkthrough/');document.title='pwned';('"));
   variants.inner = scene.replace('"https://hollowlodge.games/walkthrough/"',
     JSON.stringify('https://hollowlodge.games/w?next=javascript:document.title=%22pwned%22'));
+  variants.broken = scene.replace('"name": "Scene",', '"name": "Scene",,');
   server = await serve(site, 0, routes);
   origin = `http://127.0.0.1:${server.address().port}`;
   const chromiumPath = process.env.LODGE_CHROMIUM ||
@@ -342,4 +343,13 @@ test('a hostile address is opened as one value, or refused, and never run', asyn
     }
     await context.close();
   }
+});
+
+test('a scene that cannot load says why on the page', async () => {
+  const context = await newContext();
+  const page = await context.newPage();
+  await page.goto(`${origin}/portal.html?variant=broken`);
+  const text = await page.locator('.lodge-failure').textContent({ timeout: 10000 });
+  assert.match(text, /^The game could not load: .*scene\.json.*line \d+/);
+  await context.close();
 });

@@ -48,6 +48,8 @@ void lodge_web_log(int level, const char* line);
 // lodge_web_key.
 void lodge_web_attach_input();
 void lodge_web_system_cursor(int shown);
+// Shows why the game cannot start, on the page, as plain text.
+void lodge_web_fail(const char* text);
 // The page's clock (performance.now), in seconds.
 double lodge_web_now();
 }

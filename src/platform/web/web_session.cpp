@@ -48,13 +48,17 @@ bool WebSession::start() {
   } else {
     log_.error("cannot read the asset list " + options_.manifest.string());
   }
-  if (!manifest_) return false;
+  if (!manifest_) {
+    lodge_web_fail("The game could not load: its list of files did not arrive.");
+    return false;
+  }
   pictures_.set_manifest(&*manifest_);
   audio_.set_manifest(&*manifest_);
   lodge_web_attach_input();
   lodge_web_font_load("", "fonts/DejaVuSans.ttf");
   SceneLoadResult r = session_->load(options_.scene, &*manifest_);
   for (const SceneProblem& p : r.problems) log_.error(p.text());
+  if (!r.ok()) lodge_web_fail(("The game could not load: " + r.problems[0].text()).c_str());
   return r.ok();
 }
 

@@ -52,7 +52,8 @@ class WebSession {
   };
   WebSession(const BehaviourRegistry& registry, const Options& options);
 
-  // Loads the asset list and the scene; false (and the reasons logged) when it cannot.
+  // Loads the asset list and the scene; false (and the reasons logged, the first shown on the
+  // page) when it cannot.
   bool start();
   // One frame at `now` seconds of the page's clock.
   void frame(double now);
