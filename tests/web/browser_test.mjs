@@ -353,3 +353,28 @@ test('a scene that cannot load says why on the page', async () => {
   assert.match(text, /^The game could not load: .*scene\.json.*line \d+/);
   await context.close();
 });
+
+test('a finger plays as the mouse does; the back key leaves the web build where it is', async () => {
+  const context = await newContext(list({}), { hasTouch: true, isMobile: true });
+  const page = await openGame(context);
+  const at = async (p) => {
+    const n = await node(page, p);
+    assert.ok(n.found && n.active, p);
+    return n;
+  };
+  let n = await at('Title/Play_Page/NewGame');
+  await page.touchscreen.tap(n.x, n.y);
+  await until(page, 'Title/inst', true);
+  n = await at('Title/inst/Play');
+  await page.touchscreen.tap(n.x, n.y);
+  await until(page, 'Bg1', true);
+  n = await at('Bg1/hs_nightstand');
+  await page.touchscreen.tap(n.x, n.y);
+  await until(page, 'zoom_container/zoom1', true);
+  // Escape is the back key; on the web build only the phone's exit dialog would answer it.
+  await page.keyboard.press('Escape');
+  await page.waitForTimeout(300);
+  assert.equal((await node(page, 'zoom_container/zoom1')).active, true);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
