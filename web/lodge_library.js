@@ -8,6 +8,7 @@ mergeInto(LibraryManager.library, {
     base: '',
     images: {},   // id -> {state: 0 loading | 1 ready | -1 failed, bitmap, bytes, opaque}
     tinted: {},   // "id:r,g,b" -> a tinted copy, made once
+    tintedCount: 0,
     fonts: {},    // file -> family name
     audio: null,  // the AudioContext, made at the first tap (browsers allow sound only then)
     clips: {},    // clip id -> {state, buffer, url, waiting: [voice]}
@@ -170,6 +171,12 @@ mergeInto(LibraryManager.library, {
       var key = id + ':' + r.toFixed(3) + ',' + g.toFixed(3) + ',' + bl.toFixed(3);
       source = LODGE.tinted[key];
       if (!source) {
+        // A colour that changes every frame (a pulse) would otherwise gather copies without end.
+        if (LODGE.tintedCount >= 64) {
+          LODGE.tinted = {};
+          LODGE.tintedCount = 0;
+        }
+        ++LODGE.tintedCount;
         var t = document.createElement('canvas');
         t.width = img.bitmap.width;
         t.height = img.bitmap.height;
@@ -289,7 +296,10 @@ mergeInto(LibraryManager.library, {
     if (img && img.bitmap && img.bitmap.close) img.bitmap.close();
     delete LODGE.images[id];
     for (var k in LODGE.tinted)
-      if (k.split(':')[0] === String(id)) delete LODGE.tinted[k];
+      if (k.split(':')[0] === String(id)) {
+        delete LODGE.tinted[k];
+        --LODGE.tintedCount;
+      }
   },
   lodge_web_loaded_bytes__deps: ['$LODGE'],
   lodge_web_loaded_bytes: function () {
