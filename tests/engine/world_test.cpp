@@ -96,6 +96,31 @@ TEST_F(WorldTest, RandomWithTheSameSeedReplays) {
   EXPECT_EQ(r.range(2.5f, 1.0f), 2.5f);
 }
 
+// Scripts pin what chance chose (a score, a shuffle), so a seed must give the same numbers on
+// every standard library the game is built with, the web build's too.
+TEST(Random, ASeedDrawsTheSameNumbersOnEveryBuild) {
+  Random r(5489u);
+  std::vector<int> ints;
+  for (int i = 0; i < 6; ++i) ints.push_back(r.range(0, 10));
+  ints.push_back(r.range(-5, 3));
+  ints.push_back(r.range(0, 1 << 30));
+  EXPECT_EQ(ints, (std::vector<int>{8, 1, 9, 8, 1, 9, 2, 237333496}));
+  EXPECT_FLOAT_EQ(r.range(0.0f, 1.0f), 0.63235927f);
+#ifdef __GLIBCXX__
+  // They are GCC's library's own draws, so the desktop's runs are what they always were.
+  std::mt19937 engine(99);
+  Random mine(99);
+  for (int span : {1, 2, 3, 7, 10, 105, 1000, 65537, 1 << 30}) {
+    for (int i = 0; i < 200; ++i) {
+      ASSERT_EQ(mine.range(-3, span - 3), std::uniform_int_distribution<int>(-3, span - 4)(engine))
+          << span;
+      ASSERT_EQ(mine.range(-1.5f, 2.0f), std::uniform_real_distribution<float>(-1.5f, 2.0f)(engine))
+          << span;
+    }
+  }
+#endif
+}
+
 TEST_F(WorldTest, ReplacingTheRootDropsTheOldTreeWholly) {
   Node& old = node("old");
   old.add_collider();
