@@ -35,13 +35,17 @@ mergeInto(LibraryManager.library, {
         return null;
       }
     },
-    imageDone: function (id, bitmap, bytes) {
+    imageDone: function (id, bitmap, bytes, opaque) {
       var img = LODGE.images[id];
       if (!img) return;
       img.state = 1;
       img.bitmap = bitmap;
       img.bytes = bytes;
       LODGE.loadedBytes += bytes;
+      if (opaque >= 0) {
+        img.opaque = opaque === 1;
+        return;
+      }
       // Whether every pixel is opaque: pictures that fill the view hide what lies under them.
       try {
         var c = document.createElement('canvas');
@@ -250,7 +254,7 @@ mergeInto(LibraryManager.library, {
 
   // --- pictures -------------------------------------------------------------------------------
   lodge_web_image_load__deps: ['$LODGE'],
-  lodge_web_image_load: function (id, urlPtr) {
+  lodge_web_image_load: function (id, urlPtr, opaque) {
     var url = LODGE.base + LODGE.str(urlPtr);
     LODGE.images[id] = { state: 0 };
     fetch(url, { credentials: 'same-origin' })
@@ -260,7 +264,7 @@ mergeInto(LibraryManager.library, {
       })
       .then(function (blob) {
         return createImageBitmap(blob).then(function (bm) {
-          LODGE.imageDone(id, bm, blob.size);
+          LODGE.imageDone(id, bm, blob.size, opaque);
         });
       })
       .catch(function (e) {
@@ -274,7 +278,7 @@ mergeInto(LibraryManager.library, {
     LODGE.images[id] = { state: 0 };
     createImageBitmap(new Blob([bytes]))
       .then(function (bm) {
-        LODGE.imageDone(id, bm, 0);
+        LODGE.imageDone(id, bm, 0, 0);  // a downloaded icon never covers the view
       })
       .catch(function () {
         if (LODGE.images[id]) LODGE.images[id].state = -1;
@@ -311,14 +315,20 @@ mergeInto(LibraryManager.library, {
     var family = 'Lodge' + Object.keys(LODGE.fonts).length;
     LODGE.fonts[file] = family;
     var face = new FontFace(family, 'url(' + JSON.stringify(LODGE.base + LODGE.str(urlPtr)) + ')');
+    LODGE.fontsPending = (LODGE.fontsPending || 0) + 1;
     face.load().then(function (f) {
       document.fonts.add(f);
     }).catch(function (e) {
       console.error('[error] cannot open font ' + file + ': ' + e.message);
+    }).finally(function () {
+      --LODGE.fontsPending;
     });
   },
+  lodge_web_font_ready__deps: ['$LODGE'],
   lodge_web_font_ready: function () {
-    return document.fonts && document.fonts.status === 'loaded' ? 1 : 0;
+    // A face made in script is not among the document's until it has loaded, so the page's
+    // own count says when.
+    return LODGE.fontsPending ? 0 : 1;
   },
   // The view as drawn, at the reference size, as picture `id`.
   lodge_web_capture__deps: ['$LODGE'],

@@ -1,13 +1,14 @@
 // Packs a game for the web: the page, the game's module, and the game's folder as files the
 // page fetches by address — scene.json, the pictures, the sounds as Ogg Vorbis, the font —
-// with manifest.json listing every asset file the scene may name (its bytes, a picture's size,
-// and where a sound's Ogg copy is). Any static server can then serve the output folder.
+// with manifest.json listing every asset file the scene may name (its bytes, a picture's size
+// and whether it is wholly opaque, and where a sound's Ogg copy is). Any static server can then serve the output folder.
 //
 //   node web/make_site.mjs --game content/hollow_lodge --out build/web/site \
 //        [--module build/web/site] [--font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf]
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -31,6 +32,56 @@ function pngSize(bytes) {
   if (bytes.length < 24 || !sig.every((b, i) => bytes[i] === b)) return null;
   if (bytes.toString('latin1', 12, 16) !== 'IHDR') return null;
   return { width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20) };
+}
+
+// Whether every pixel of a PNG is opaque, read at packing time so the page need not read the
+// pixels back: a picture that fills the view hides what lies under it. Only 8-bit RGBA or RGB,
+// grey or grey+alpha, not interlaced, is read; anything else counts as not opaque.
+function pngOpaque(bytes) {
+  const size = pngSize(bytes);
+  if (!size) return false;
+  const depth = bytes[24], type = bytes[25], interlace = bytes[28];
+  if (depth !== 8 || interlace !== 0) return false;
+  const channels = { 0: 1, 2: 3, 4: 2, 6: 4 }[type];
+  if (!channels) return false;
+  const idat = [];
+  for (let at = 8; at + 8 <= bytes.length;) {
+    const len = bytes.readUInt32BE(at);
+    const kind = bytes.toString('latin1', at + 4, at + 8);
+    if (kind === 'tRNS') return false;  // a colour that stands for transparent
+    if (kind === 'IDAT') idat.push(bytes.subarray(at + 8, at + 8 + len));
+    at += 12 + len;
+  }
+  if (type === 0 || type === 2) return true;
+  let raw;
+  try {
+    raw = zlib.inflateSync(Buffer.concat(idat));
+  } catch {
+    return false;
+  }
+  const stride = size.width * channels;
+  if (raw.length < (stride + 1) * size.height) return false;
+  let prev = Buffer.alloc(stride), row = Buffer.alloc(stride);
+  for (let y = 0; y < size.height; ++y) {
+    const f = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= channels ? row[x - channels] : 0, b = prev[x];
+      const c = x >= channels ? prev[x - channels] : 0;
+      let v = line[x];
+      if (f === 1) v += a;
+      else if (f === 2) v += b;
+      else if (f === 3) v += (a + b) >> 1;
+      else if (f === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      row[x] = v & 255;
+    }
+    for (let x = channels - 1; x < stride; x += channels) if (row[x] !== 255) return false;
+    [prev, row] = [row, prev];
+  }
+  return true;
 }
 
 function walk(dir, base = dir) {
@@ -66,7 +117,7 @@ for (const rel of walk(opt.game)) {
     put(path.join(gameOut, rel), bytes);
     const entry = { bytes: bytes.length };
     const size = ext === '.png' ? pngSize(bytes) : null;
-    if (size) Object.assign(entry, size);
+    if (size) Object.assign(entry, size, { opaque: pngOpaque(bytes) });
     files[rel] = entry;
     total += bytes.length;
   } else if (ext === '.wav') {

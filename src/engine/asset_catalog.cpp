@@ -53,6 +53,11 @@ std::optional<ManifestCatalog> ManifestCatalog::parse(std::string_view text, std
     if (!number("bytes", f.bytes, 1ull << 40) || !number("width", f.width, 1u << 16) ||
         !number("height", f.height, 1u << 16))
       return fail("asset list entry \"" + name + "\" has a bad size");
+    if (entry.contains("opaque")) {
+      if (!entry["opaque"].is_boolean())
+        return fail("asset list entry \"" + name + "\": bad opaque");
+      f.opaque = entry["opaque"].get<bool>();
+    }
     if (entry.contains("url")) {
       if (!entry["url"].is_string()) return fail("asset list entry \"" + name + "\": bad url");
       f.url = entry["url"].get<std::string>();

@@ -33,15 +33,18 @@ class FolderCatalog : public AssetCatalog {
 
 // A list made when the game was packaged, for a game whose files are fetched by address: the
 // page then loads the scene without holding a single picture.
-//   {"files": {"art/rooms/bg1.png": {"bytes": 52311, "width": 1280, "height": 720},
+//   {"files": {"art/rooms/bg1.png": {"bytes": 52311, "width": 1280, "height": 720,
+//                                    "opaque": true},
 //              "sounds/click.wav": {"bytes": 2104, "url": "sounds/click.ogg"}}}
-// `url` is where the file is served when not under its own name (sounds as Ogg on the web).
+// `url` is where the file is served when not under its own name (sounds as Ogg on the web);
+// `opaque` says a picture has no transparent pixel (known when it was packed).
 class ManifestCatalog : public AssetCatalog {
  public:
   struct File {
     std::uint64_t bytes = 0;
     int width = 0, height = 0;  // pictures only
     std::string url;            // relative to the game's folder
+    bool opaque = false;
   };
   // Nothing, with `error` set, when the text is not such a list.
   static std::optional<ManifestCatalog> parse(std::string_view text, std::string* error = nullptr);

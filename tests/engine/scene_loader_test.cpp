@@ -303,10 +303,12 @@ TEST_F(LoaderTest, LoadsFromAFolder) {
 // disk, sizes come from the list, and what the list lacks is missing as it would be on disk.
 TEST_F(LoaderTest, APackagedAssetListStandsInForTheFolder) {
   auto catalog = ManifestCatalog::parse(R"({"files": {
-    "art/bg.png": {"bytes": 5120, "width": 1280, "height": 720},
+    "art/bg.png": {"bytes": 5120, "width": 1280, "height": 720, "opaque": true},
     "sounds/click.wav": {"bytes": 900, "url": "sounds/click.ogg"}}})");
   ASSERT_TRUE(catalog);
   EXPECT_EQ(catalog->find("sounds/click.wav")->url, "sounds/click.ogg");
+  EXPECT_TRUE(catalog->find("art/bg.png")->opaque);
+  EXPECT_FALSE(catalog->find("sounds/click.wav")->opaque);
   World w(log, registry);
   auto r = load_scene_text(w, R"({
     "pictures": {"bg": "art/bg.png"},
@@ -339,6 +341,7 @@ TEST(AssetCatalog, ListsThatAreNotOneAreRefusedWithTheReason) {
       {R"({"files": {"a.png": {"bytes": 1.5}}})", "bad size"},
       {R"({"files": {"a.png": {"height": 100000}}})", "bad size"},
       {R"({"files": {"a.wav": {"url": 7}}})", "bad url"},
+      {R"({"files": {"a.png": {"opaque": 1}}})", "bad opaque"},
   };
   for (const Case& c : cases) {
     std::string error;

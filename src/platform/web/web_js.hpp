@@ -20,13 +20,15 @@ void lodge_web_draw_text(const char* text, const char* font, double px, double l
                          int align, double a, double b, double c, double d, double e, double f,
                          double r, double g, double bl, double alpha, int measure_only, float* out);
 // pictures
-void lodge_web_image_load(int id, const char* url);
+// `opaque`: 1 or 0 when known, -1 for the page to find out from the pixels.
+void lodge_web_image_load(int id, const char* url, int opaque);
 void lodge_web_image_from_bytes(int id, const std::uint8_t* bytes, std::size_t length);
 int lodge_web_image_state(int id);  // 0 loading, 1 ready, -1 failed
 int lodge_web_image_opaque(int id);
 void lodge_web_image_free(int id);
 double lodge_web_loaded_bytes();
 void lodge_web_font_load(const char* file, const char* url);
+// 1 once the fonts asked for have loaded (or failed).
 int lodge_web_font_ready();
 void lodge_web_capture(int id, int x, int y, int w, int h, int out_w, int out_h);
 int lodge_web_image_png(int id, const char* path);

@@ -1,5 +1,7 @@
 #include "platform/web/web_pictures.hpp"
 
+#include <algorithm>
+
 #include "platform/web/web_js.hpp"
 
 namespace lodge {
@@ -14,7 +16,9 @@ int WebPictures::request_file(const std::string& file) {
   int id = next_++;
   files_[file] = id;
   const ManifestCatalog::File* f = manifest_ ? manifest_->find(file) : nullptr;
-  lodge_web_image_load(id, (f && !f->url.empty() ? f->url : file).c_str());
+  // Whether it is opaque is known from the package; the page reads the pixels only otherwise.
+  lodge_web_image_load(id, (f && !f->url.empty() ? f->url : file).c_str(),
+                       f ? (f->opaque ? 1 : 0) : -1);
   return id;
 }
 
@@ -44,10 +48,20 @@ double WebPictures::bytes_loaded() const {
   return lodge_web_loaded_bytes();
 }
 
-void WebPictures::request_all() {
-  if (!manifest_) return;
-  for (auto& [file, f] : manifest_->files())
-    if (f.width > 0) request_file(file);
+bool WebPictures::request_more(std::size_t count) {
+  if (!manifest_) return false;
+  if (!ahead_listed_) {
+    for (auto& [file, f] : manifest_->files())
+      if (f.width > 0) ahead_.push_back(file);
+    std::sort(ahead_.begin(), ahead_.end());  // rooms before zoom views, as files are named
+    ahead_listed_ = true;
+  }
+  for (; ahead_at_ < ahead_.size() && count > 0; ++ahead_at_)
+    if (!files_.count(ahead_[ahead_at_])) {
+      request_file(ahead_[ahead_at_]);
+      --count;
+    }
+  return ahead_at_ < ahead_.size();
 }
 
 int WebPictures::made_image(const Picture* picture) const {

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/asset_catalog.hpp"
 #include "engine/assets.hpp"
@@ -33,8 +34,9 @@ class WebPictures {
   // The size of a file as packaged (0 when the list does not know it).
   std::uint64_t bytes_of(const std::string& file) const;
   double bytes_loaded() const;
-  // Every picture file of the package, fetched ahead of need.
-  void request_all();
+  // Picture files of the package not asked for yet, up to `count` of them, fetched ahead of
+  // need; false once every one has been asked for.
+  bool request_more(std::size_t count);
 
   // A picture of PNG or JPEG bytes the browser decodes; `width` x `height` from its header.
   std::shared_ptr<const Picture> add_encoded(std::span<const std::uint8_t> bytes, int width,
@@ -52,6 +54,9 @@ class WebPictures {
 
   const ManifestCatalog* manifest_;
   std::unordered_map<std::string, int> files_;
+  std::vector<std::string> ahead_;  // the package's pictures, in the order they are fetched
+  std::size_t ahead_at_ = 0;
+  bool ahead_listed_ = false;
   std::shared_ptr<Made> made_ = std::make_shared<Made>();
   int next_ = 1;
 };

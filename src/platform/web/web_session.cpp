@@ -94,9 +94,7 @@ void WebSession::frame(double now) {
     // A picture that never comes does not keep the game from starting.
     if (m.pictures == 0 || now - load_started_ > 30) {
       loading_ = false;
-      // The rest arrive while the title shows.
-      pictures_.request_all();
-      audio_.fetch_all();
+      fetching_ahead_ = true;
       log_.info("loaded: the first view's pictures have arrived");
     } else {
       renderer_.draw_loading(progress_);
@@ -110,6 +108,12 @@ void WebSession::frame(double now) {
   renderer_.draw(session_->world(), own_cursor && mouse_over_);
   capture_.take(renderer_.letterbox(), now);
   page_.flush_files();
+  if (fetching_ahead_) {
+    // The rest of the pictures and the sounds arrive while the title shows; asked for a few a
+    // frame, after the frame is drawn, so asking never holds up a frame.
+    if (frames_ == 0) audio_.fetch_all();
+    fetching_ahead_ = pictures_.request_more(8);
+  }
   ++frames_;
   const double done = lodge_web_now();
   if (first_drawn_ < 0) first_drawn_ = done;

@@ -88,7 +88,8 @@ class WebSession {
   CanvasRenderer renderer_{pictures_};
   std::unique_ptr<Session> session_;
   bool loading_ = true;
-  bool mouse_over_ = false;  // the game's pointer picture shows only where a mouse points
+  bool fetching_ahead_ = false;  // the rest of the package, a few files a frame
+  bool mouse_over_ = false;      // the game's pointer picture shows only where a mouse points
   double progress_ = 0;
   double last_ = -1;
   double load_started_ = -1;
