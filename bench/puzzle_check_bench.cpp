@@ -64,4 +64,27 @@ void BM_CheckOnePuzzle(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckOnePuzzle)->DenseRange(0, 12)->Unit(benchmark::kMillisecond);
 
+// The bundled game's whole scene: every behaviour's check, the puzzles' proofs among them, as
+// `lodge check` and every start of the game run them.
+void BM_CheckTheBundledGame(benchmark::State& state) {
+  lodge::MemoryLog log;
+  lodge::BehaviourRegistry registry;
+  lodge::register_game_behaviours(registry);
+  lodge::World world(log, registry);
+  auto r =
+      lodge::load_scene(world, std::filesystem::path(LODGE_SOURCE_DIR) / "content/hollow_lodge");
+  if (!r.ok()) {
+    state.SkipWithError("the bundled game does not load");
+    return;
+  }
+  std::vector<const lodge::Behaviour*> all;
+  world.root().visit([&](lodge::Node& n) {
+    for (auto& b : n.behaviours()) all.push_back(b.get());
+  });
+  for (auto _ : state)
+    for (const lodge::Behaviour* b : all) benchmark::DoNotOptimize(b->check());
+  state.SetLabel(std::to_string(all.size()) + " behaviours");
+}
+BENCHMARK(BM_CheckTheBundledGame)->Unit(benchmark::kMillisecond);
+
 }  // namespace
