@@ -562,7 +562,9 @@ mergeInto(LibraryManager.library, {
       e.preventDefault();
     });
     c.addEventListener('pointermove', function (e) {
-      if (active === null ? e.pointerType === 'mouse' : e.pointerId === active) send(1, e);
+      // A finger's or a pen's move is 4: it drags like the mouse but shows no pointer picture.
+      if (active === null ? e.pointerType === 'mouse' : e.pointerId === active)
+        send(e.pointerType === 'mouse' ? 1 : 4, e);
     });
     var end = function (e) {
       if (e.pointerId !== active) return;

@@ -69,7 +69,7 @@ void WebSession::pointer(Pointer kind, float x, float y) {
   Vec2 p = renderer_.letterbox().to_reference({x, y});
   World& w = session_->world();
   if (kind == Pointer::down) w.pointer_down(p);
-  if (kind == Pointer::move) w.pointer_move(p);
+  if (kind == Pointer::move || kind == Pointer::drag) w.pointer_move(p);
   if (kind == Pointer::up) w.pointer_up(p);
 }
 

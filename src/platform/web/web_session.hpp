@@ -58,7 +58,8 @@ class WebSession {
   // One frame at `now` seconds of the page's clock.
   void frame(double now);
 
-  enum class Pointer { down, move, up, leave };
+  // `move` is a mouse's, `drag` a finger's or pen's; `leave`, the mouse left the canvas.
+  enum class Pointer { down, move, up, leave, drag };
   // A pointer event at a point of the canvas, in its backing pixels.
   void pointer(Pointer kind, float x, float y);
   void back() { session_->world().press_back(); }
