@@ -6,7 +6,7 @@ mergeInto(LibraryManager.library, {
     canvas: null,
     ctx: null,
     base: '',
-    images: {},   // id -> {state: 0 loading | 1 ready | -1 failed, bitmap, bytes, opaque}
+    images: {},   // id -> {state: 0 loading | 1 ready | -1 failed, bitmap (or image), opaque}
     tinted: {},   // "id:r,g,b" -> a tinted copy, made once
     tintedCount: 0,
     fonts: {},    // file -> family name
@@ -18,7 +18,6 @@ mergeInto(LibraryManager.library, {
     portal: null, // the portal SDK's operations
     syncing: false,
     sync_again: false,
-    loadedBytes: 0,
 
     config: function () {
       return Module['lodge'] || {};
@@ -35,13 +34,11 @@ mergeInto(LibraryManager.library, {
         return null;
       }
     },
-    imageDone: function (id, bitmap, bytes, opaque) {
+    imageDone: function (id, bitmap, opaque) {
       var img = LODGE.images[id];
       if (!img) return;
       img.state = 1;
       img.bitmap = bitmap;
-      img.bytes = bytes;
-      LODGE.loadedBytes += bytes;
       if (opaque >= 0) {
         img.opaque = opaque === 1;
         return;
@@ -49,8 +46,8 @@ mergeInto(LibraryManager.library, {
       // Whether every pixel is opaque: pictures that fill the view hide what lies under them.
       try {
         var c = document.createElement('canvas');
-        c.width = bitmap.width;
-        c.height = bitmap.height;
+        c.width = bitmap.width || bitmap.naturalWidth;
+        c.height = bitmap.height || bitmap.naturalHeight;
         var x = c.getContext('2d', { willReadFrequently: true });
         x.drawImage(bitmap, 0, 0);
         var d = x.getImageData(0, 0, c.width, c.height).data;
@@ -182,8 +179,8 @@ mergeInto(LibraryManager.library, {
         }
         ++LODGE.tintedCount;
         var t = document.createElement('canvas');
-        t.width = img.bitmap.width;
-        t.height = img.bitmap.height;
+        t.width = img.bitmap.naturalWidth || img.bitmap.width;
+        t.height = img.bitmap.naturalHeight || img.bitmap.height;
         var tx = t.getContext('2d');
         tx.drawImage(img.bitmap, 0, 0);
         tx.globalCompositeOperation = 'multiply';
@@ -257,20 +254,18 @@ mergeInto(LibraryManager.library, {
   lodge_web_image_load: function (id, urlPtr, opaque) {
     var url = LODGE.base + LODGE.str(urlPtr);
     LODGE.images[id] = { state: 0 };
-    fetch(url, { credentials: 'same-origin' })
-      .then(function (r) {
-        if (!r.ok) throw new Error('HTTP ' + r.status);
-        return r.blob();
-      })
-      .then(function (blob) {
-        return createImageBitmap(blob).then(function (bm) {
-          LODGE.imageDone(id, bm, blob.size, opaque);
-        });
-      })
-      .catch(function (e) {
-        if (LODGE.images[id]) LODGE.images[id].state = -1;
-        console.error('[error] cannot draw picture file ' + url + ': ' + e.message);
-      });
+    // An image element, not a bitmap: the browser may let the decoded pixels of pictures not
+    // drawn for a while go, and decodes them again when drawn, so a game's whole art (160 MB
+    // decoded for this one) never has to stay in memory at once.
+    var img = new Image();
+    img.crossOrigin = 'anonymous';  // a game served from elsewhere keeps the canvas readable
+    img.src = url;
+    img.decode().then(function () {
+      LODGE.imageDone(id, img, opaque);
+    }).catch(function () {
+      if (LODGE.images[id]) LODGE.images[id].state = -1;
+      console.error('[error] cannot draw picture file ' + url);
+    });
   },
   lodge_web_image_from_bytes__deps: ['$LODGE'],
   lodge_web_image_from_bytes: function (id, ptr, len) {
@@ -278,7 +273,7 @@ mergeInto(LibraryManager.library, {
     LODGE.images[id] = { state: 0 };
     createImageBitmap(new Blob([bytes]))
       .then(function (bm) {
-        LODGE.imageDone(id, bm, 0, 0);  // a downloaded icon never covers the view
+        LODGE.imageDone(id, bm, 0);  // a downloaded icon never covers the view
       })
       .catch(function () {
         if (LODGE.images[id]) LODGE.images[id].state = -1;
@@ -304,10 +299,6 @@ mergeInto(LibraryManager.library, {
         delete LODGE.tinted[k];
         --LODGE.tintedCount;
       }
-  },
-  lodge_web_loaded_bytes__deps: ['$LODGE'],
-  lodge_web_loaded_bytes: function () {
-    return LODGE.loadedBytes;
   },
   lodge_web_font_load__deps: ['$LODGE'],
   lodge_web_font_load: function (filePtr, urlPtr) {
@@ -339,7 +330,7 @@ mergeInto(LibraryManager.library, {
     var cx = c.getContext('2d');
     cx.imageSmoothingEnabled = true;
     cx.drawImage(LODGE.canvas, x, y, w, h, 0, 0, outW, outH);
-    LODGE.images[id] = { state: 1, bitmap: c, bytes: 0, opaque: true };
+    LODGE.images[id] = { state: 1, bitmap: c, opaque: true };
   },
   lodge_web_image_png__deps: ['$LODGE'],
   lodge_web_image_png: function (id, pathPtr) {

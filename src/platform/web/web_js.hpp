@@ -26,7 +26,6 @@ void lodge_web_image_from_bytes(int id, const std::uint8_t* bytes, std::size_t l
 int lodge_web_image_state(int id);  // 0 loading, 1 ready, -1 failed
 int lodge_web_image_opaque(int id);
 void lodge_web_image_free(int id);
-double lodge_web_loaded_bytes();
 void lodge_web_font_load(const char* file, const char* url);
 // 1 once the fonts asked for have loaded (or failed).
 int lodge_web_font_ready();

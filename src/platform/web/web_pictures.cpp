@@ -44,10 +44,6 @@ std::uint64_t WebPictures::bytes_of(const std::string& file) const {
   return f ? f->bytes : 0;
 }
 
-double WebPictures::bytes_loaded() const {
-  return lodge_web_loaded_bytes();
-}
-
 bool WebPictures::request_more(std::size_t count) {
   if (!manifest_) return false;
   if (!ahead_listed_) {

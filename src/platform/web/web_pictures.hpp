@@ -33,7 +33,6 @@ class WebPictures {
   bool opaque(int id) const;
   // The size of a file as packaged (0 when the list does not know it).
   std::uint64_t bytes_of(const std::string& file) const;
-  double bytes_loaded() const;
   // Picture files of the package not asked for yet, up to `count` of them, fetched ahead of
   // need; false once every one has been asked for.
   bool request_more(std::size_t count);
