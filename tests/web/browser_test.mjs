@@ -5,6 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { execFileSync } from 'node:child_process';
@@ -58,8 +59,12 @@ function routes(req, res) {
     res.writeHead(200, { 'Content-Type': 'text/html' }).end(portalPage(adverts, base));
     return true;
   }
-  if (url.pathname === '/desktop/title.png' && desktopTitle) {
-    res.writeHead(200, { 'Content-Type': 'image/png' }).end(fs.readFileSync(desktopTitle));
+  // The desktop's screenshots, to compare the canvas with.
+  const shot = url.pathname.match(/^\/desktop\/([0-9a-z_]+\.png)$/);
+  if (shot && desktopTitle) {
+    const file = path.join(path.dirname(desktopTitle), shot[1]);
+    if (!fs.existsSync(file)) return res.writeHead(404).end(), true;
+    res.writeHead(200, { 'Content-Type': 'image/png' }).end(fs.readFileSync(file));
     return true;
   }
   const m = url.pathname.match(/^\/variants\/([a-z]+)\/(.*)$/);
@@ -168,6 +173,33 @@ async function newGame(page) {
   await until(page, 'Bg1', true);
 }
 
+// How close the canvas, as shown at the reference size, is to a desktop screenshot: PSNR in dB.
+// Run in the page. The top-left corner is left out: the desktop's pointer picture stands there
+// when no pointer has moved.
+async function psnrAgainst(url) {
+  const c = document.querySelector('canvas');
+  const img = new Image();
+  img.src = url;
+  await img.decode();
+  const grab = (source) => {
+    const k = document.createElement('canvas');
+    k.width = 1280;
+    k.height = 720;
+    const x = k.getContext('2d');
+    x.drawImage(source, 0, 0, 1280, 720);
+    return x.getImageData(0, 0, 1280, 720).data;
+  };
+  const a = grab(c), b = grab(img);
+  let se = 0, n = 0;
+  for (let i = 0; i < a.length; i += 4) {
+    const p = i / 4, px = p % 1280, py = Math.floor(p / 1280);
+    if (px < 40 && py < 40) continue;
+    for (let k = 0; k < 3; ++k) se += (a[i + k] - b[i + k]) ** 2;
+    n += 3;
+  }
+  return 10 * Math.log10(255 * 255 / (se / n));
+}
+
 const logged = (page, line) => page.lines.some((l) => l.includes(line));
 async function untilLogged(page, line, timeout = 5000) {
   const end = Date.now() + timeout;
@@ -204,30 +236,7 @@ test('the loading bar shows, then the title as the desktop draws it', async (t) 
   await untilPlaying(page);
   await page.waitForTimeout(500);
   assert.ok(desktopTitle, 'no desktop screenshot of the title to compare with: build the desktop tests first');
-  const diff = await page.evaluate(async () => {
-    const c = document.querySelector('canvas');
-    const img = new Image();
-    img.src = '/desktop/title.png';
-    await img.decode();
-    const grab = (source) => {
-      const k = document.createElement('canvas');
-      k.width = 1280;
-      k.height = 720;
-      const x = k.getContext('2d');
-      x.drawImage(source, 0, 0, 1280, 720);
-      return x.getImageData(0, 0, 1280, 720).data;
-    };
-    const a = grab(c), b = grab(img);
-    let se = 0, n = 0;
-    for (let i = 0; i < a.length; i += 4) {
-      // The top-left corner holds the desktop's pointer picture, drawn at the pointer there.
-      const p = i / 4, px = p % 1280, py = Math.floor(p / 1280);
-      if (px < 40 && py < 40) continue;
-      for (let k = 0; k < 3; ++k) se += (a[i + k] - b[i + k]) ** 2;
-      n += 3;
-    }
-    return 10 * Math.log10(255 * 255 / (se / n));
-  });
+  const diff = await page.evaluate(psnrAgainst, '/desktop/' + path.basename(desktopTitle));
   t.diagnostic(`title against the desktop's: PSNR ${diff.toFixed(1)} dB`);
   assert.ok(diff > 30, `the title differs from the desktop's: PSNR ${diff.toFixed(1)} dB`);
   assert.deepEqual(errors, []);
@@ -377,4 +386,64 @@ test('a finger plays as the mouse does; the back key leaves the web build where 
   assert.equal((await node(page, 'zoom_container/zoom1')).active, true);
   assert.deepEqual(page.errors, []);
   await context.close();
+});
+
+// Act two drawn on the canvas: a game saved at the map (by lodge for node, from the walkthrough
+// up to the map), resumed in the browser, five rooms walked by the pointer, and the map's view
+// — twelve masks over scrambled pieces — drawn as the desktop draws it.
+test('a game saved in act two resumes, and the map view draws as on the desktop', async (t) => {
+  const shots = desktopTitle && path.dirname(desktopTitle);
+  const desktopMap = shots && fs.readdirSync(shots).find((f) => /_zoom14_map\.png$/.test(f));
+  assert.ok(desktopMap, 'no desktop screenshot of the map view to compare with');
+  const walkthrough = fs.readFileSync(path.join(source, 'content/hollow_lodge/walkthrough.lodge'), 'utf8');
+  const upTo = walkthrough.indexOf('\n# --- 27.');
+  assert.ok(upTo > 0, 'the walkthrough has no section 27 (the map) to stop before');
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'lodge-web-save-'));
+  try {
+    fs.writeFileSync(path.join(data, 'to_map.lodge'), walkthrough.slice(0, upTo + 1));
+    execFileSync(process.execPath, ['--no-experimental-fetch', path.join(site, '..', 'lodge.js'), 'run',
+      '--scene', path.join(source, 'content/hollow_lodge'), '--script', path.join(data, 'to_map.lodge'),
+      '--data-dir', data, '--build', 'web'], { stdio: 'pipe' });
+    const saves = fs.readdirSync(data).filter((f) => f !== 'to_map.lodge');
+    assert.equal(saves.length, 1, `one save file expected: ${saves}`);
+    const save = fs.readFileSync(path.join(data, saves[0]));
+
+    const context = await newContext();
+    const page = await openGame(context);
+    // The browser's store as the game's file system keeps it: database "/save", FILE_DATA.
+    await page.evaluate(async ([name, bytes]) => {
+      await new Promise((ok, fail) => {
+        const req = indexedDB.open('/save');
+        req.onerror = fail;
+        req.onsuccess = () => {
+          const tx = req.result.transaction('FILE_DATA', 'readwrite');
+          tx.objectStore('FILE_DATA').put(
+            { timestamp: new Date(), mode: 33188, contents: new Uint8Array(bytes) }, '/save/' + name);
+          tx.oncomplete = () => { req.result.close(); ok(); };
+          tx.onerror = fail;
+        };
+      });
+    }, [saves[0], [...save]]);
+    await page.reload();
+    await untilPlaying(page);
+    await tap(page, 'Title/Play_Page/Resume');
+    await until(page, 'Bg1', true);
+    for (const [p, room] of [['Bg1/door2/object/jmp3', 'Bg3'], ['inventory/left_arw', 'Bg5'],
+                             ['Bg5/board41/object/jmp6', 'Bg6'], ['Bg6/hs_pantry/object/jmp8', 'Bg8'],
+                             ['inventory/right_arw', 'Bg9']]) {
+      await tap(page, p, 800);
+      await until(page, room, true);
+      await page.waitForTimeout(900);  // the room change holds the pointer back a moment
+    }
+    await tap(page, 'Bg9/hs_map');
+    await until(page, 'zoom_container/zoom14', true);
+    await page.waitForTimeout(800);
+    const psnr = await page.evaluate(psnrAgainst, '/desktop/' + desktopMap);
+    t.diagnostic(`map view against the desktop's: PSNR ${psnr.toFixed(1)} dB`);
+    assert.ok(psnr > 30, `the map view differs from the desktop's: PSNR ${psnr.toFixed(1)} dB`);
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  } finally {
+    fs.rmSync(data, { recursive: true, force: true });
+  }
 });
