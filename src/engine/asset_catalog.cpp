@@ -1,8 +1,8 @@
 #include "engine/asset_catalog.hpp"
 
-#include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "engine/picture_header.hpp"
 #include "engine/text_file.hpp"
 
 namespace lodge {
@@ -17,16 +17,7 @@ bool FolderCatalog::exists(const std::string& file) const {
 std::optional<std::pair<int, int>> FolderCatalog::picture_size(const std::string& file) const {
   auto head = read_file_head(dir_ / file, 24);
   if (!head) return std::nullopt;
-  const auto* b = reinterpret_cast<const unsigned char*>(head->data());
-  static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
-  if (!std::equal(sig, sig + 8, b) || head->compare(12, 4, "IHDR") != 0) return std::nullopt;
-  auto be32 = [&](int at) {
-    return static_cast<int>((unsigned(b[at]) << 24) | (unsigned(b[at + 1]) << 16) |
-                            (unsigned(b[at + 2]) << 8) | unsigned(b[at + 3]));
-  };
-  int w = be32(16), h = be32(20);
-  if (w <= 0 || h <= 0) return std::nullopt;
-  return std::pair{w, h};
+  return png_picture_size({reinterpret_cast<const std::uint8_t*>(head->data()), head->size()});
 }
 
 std::optional<ManifestCatalog> ManifestCatalog::parse(std::string_view text, std::string* error) {

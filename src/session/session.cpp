@@ -21,7 +21,10 @@ void Session::make_world(const std::function<void()>& between) {
 SceneLoadResult Session::load(const std::filesystem::path& scene, const AssetCatalog* catalog) {
   scene_ = scene;
   catalog_ = catalog;
-  make_world();
+  // The world made with the session is still untouched for the first scene; later ones get a
+  // fresh world.
+  if (loaded_) make_world();
+  loaded_ = true;
   return load_scene(*world_, scene, catalog);
 }
 

@@ -53,6 +53,7 @@ class Session {
   std::uint32_t seed_;
   std::filesystem::path scene_;
   const AssetCatalog* catalog_ = nullptr;
+  bool loaded_ = false;  // a scene went into the world made with the session
   std::unique_ptr<World> world_;
 };
 

@@ -103,10 +103,14 @@ void CanvasRenderer::cursor(const World& world) {
   lodge_web_draw_image(id, s, 0, 0, s, at.x - hot.x * s, at.y - hot.y * s, 1, 1, 1, 1);
 }
 
-void CanvasRenderer::draw(World& world, bool show_cursor) {
+void CanvasRenderer::build(World& world) {
   lodge_web_canvas_size(&out_w_, &out_h_);
   view_ = View::of(world, out_w_, out_h_);
   list_.build(world, view_);
+}
+
+void CanvasRenderer::draw(World& world, bool show_cursor) {
+  build(world);
   auto is_opaque = [&](const Picture& p) { return pictures_->opaque(pictures_->image(p)); };
   const std::size_t first = list_.first_shown(view_, is_opaque);
   lodge_web_clip(0, 0, 0, 0);
@@ -147,9 +151,7 @@ std::optional<Vec2> CanvasRenderer::text_extent(World& world, Node& node) {
 }
 
 CanvasRenderer::Missing CanvasRenderer::missing(World& world) {
-  lodge_web_canvas_size(&out_w_, &out_h_);
-  view_ = View::of(world, out_w_, out_h_);
-  list_.build(world, view_);
+  build(world);
   Missing m;
   for (const DrawList::Item& it : list_.items()) {
     const Picture* pic = it.kind == DrawList::Item::sprite      ? it.node->sprite()->picture

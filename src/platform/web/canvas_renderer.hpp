@@ -38,6 +38,8 @@ class CanvasRenderer {
   void draw_loading(double done);
 
  private:
+  // The canvas sized to the page, the frame's view and its draw list.
+  void build(World& world);
   void picture(const Picture& picture, const Affine& m, Color tint);
   void text(const World& world, Node& node, bool measure_only, Vec2* size);
   void particles(Node& node);

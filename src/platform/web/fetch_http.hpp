@@ -35,7 +35,4 @@ class FetchHttp : public Http {
   Request next_ = 1;
 };
 
-// The size PNG or JPEG bytes declare in their header.
-std::optional<std::pair<int, int>> encoded_picture_size(std::span<const std::uint8_t> bytes);
-
 }  // namespace lodge
