@@ -19,8 +19,15 @@ mergeInto(LibraryManager.library, {
     syncing: false,
     sync_again: false,
 
-    config: function () {
-      return Module['lodge'] || {};
+    // The page's settings, read once, by whichever call comes first.
+    init: function () {
+      if (LODGE.canvas) return;
+      var cfg = Module['lodge'] || {};
+      LODGE.canvas = cfg.canvas || document.querySelector('canvas');
+      LODGE.ctx = LODGE.canvas.getContext('2d', { alpha: false });
+      LODGE.base = cfg.base || 'content/hollow_lodge/';
+      LODGE.page = cfg.page || window;
+      LODGE.portal = cfg.portal || null;
     },
     str: function (ptr) {
       return UTF8ToString(ptr);
@@ -108,14 +115,7 @@ mergeInto(LibraryManager.library, {
   // --- canvas ---------------------------------------------------------------------------------
   lodge_web_canvas_size__deps: ['$LODGE'],
   lodge_web_canvas_size: function (wptr, hptr) {
-    if (!LODGE.canvas) {
-      var cfg = LODGE.config();
-      LODGE.canvas = cfg.canvas || document.querySelector('canvas');
-      LODGE.ctx = LODGE.canvas.getContext('2d', { alpha: false });
-      LODGE.base = cfg.base || 'content/hollow_lodge/';
-      LODGE.page = cfg.page || window;
-      LODGE.portal = cfg.portal || null;
-    }
+    LODGE.init();
     // Backing pixels follow the shown size and the screen's density, so the game is crisp on
     // high-density screens.
     var c = LODGE.canvas;
@@ -252,6 +252,7 @@ mergeInto(LibraryManager.library, {
   // --- pictures -------------------------------------------------------------------------------
   lodge_web_image_load__deps: ['$LODGE'],
   lodge_web_image_load: function (id, urlPtr, opaque) {
+    LODGE.init();
     var url = LODGE.base + LODGE.str(urlPtr);
     LODGE.images[id] = { state: 0 };
     // An image element, not a bitmap: the browser may let the decoded pixels of pictures not
@@ -302,6 +303,7 @@ mergeInto(LibraryManager.library, {
   },
   lodge_web_font_load__deps: ['$LODGE'],
   lodge_web_font_load: function (filePtr, urlPtr) {
+    LODGE.init();
     var file = LODGE.str(filePtr);
     var family = 'Lodge' + Object.keys(LODGE.fonts).length;
     LODGE.fonts[file] = family;
@@ -365,6 +367,7 @@ mergeInto(LibraryManager.library, {
   },
   lodge_web_clip_load__deps: ['$LODGE'],
   lodge_web_clip_load: function (clipId, urlPtr) {
+    LODGE.init();
     if (LODGE.clips[clipId]) return;
     var url = LODGE.base + LODGE.str(urlPtr);
     var clip = { state: 0, url: url, bytes: null, buffer: null, waiting: [] };
@@ -492,6 +495,7 @@ mergeInto(LibraryManager.library, {
   },
   lodge_web_page_call__deps: ['$LODGE'],
   lodge_web_page_call: function (namePtr) {
+    LODGE.init();
     var name = LODGE.str(namePtr);
     if (name === 'SyncFiles') {
       LODGE.syncFiles();
@@ -517,6 +521,7 @@ mergeInto(LibraryManager.library, {
   },
   lodge_web_portal_call__deps: ['$LODGE'],
   lodge_web_portal_call: function (namePtr) {
+    LODGE.init();
     var name = LODGE.str(namePtr);
     var sdk = LODGE.portal;
     if (!sdk || typeof sdk[name] !== 'function') {
@@ -531,11 +536,9 @@ mergeInto(LibraryManager.library, {
       return 0;
     }
   },
-  lodge_web_attach_input__deps: ['$LODGE', 'lodge_web_canvas_size', 'malloc', 'free'],
+  lodge_web_attach_input__deps: ['$LODGE'],
   lodge_web_attach_input: function () {
-    var scratch = _malloc(8);
-    _lodge_web_canvas_size(scratch, scratch + 4);
-    _free(scratch);
+    LODGE.init();
     var c = LODGE.canvas;
     c.style.touchAction = 'none';  // taps and drags are the game's, not the page's scrolling
     var active = null;  // the one pointer (mouse or finger) that drives the game
