@@ -30,6 +30,14 @@ std::string ring_swap_problem(const PuzzleData& d, const std::vector<int>& ring,
   }
   if (start == goal) return "the start arrangement already solves the puzzle";
   const auto pairs = exchange_pairs(d, n, true);
+  std::vector<Perm> moves;
+  for (auto [a, b] : pairs) moves.push_back(cycle_perm({a, b}));
+  if (!ring.empty()) moves.push_back(cycle_perm(ring));
+  if (auto reached = group_reaches(PermGroup(n, moves), start, goal)) {
+    if (*reached) return {};
+    return "the win rule cannot be met: no exchanges" +
+           std::string(ring.empty() ? "" : " or turns") + " lead there from the start";
+  }
   auto expand = [&](Packed s, auto&& out) {
     for (auto [a, b] : pairs) out(packed_swap(s, a, b));
     if (ring.empty()) return;
