@@ -31,6 +31,8 @@ class World {
   World& operator=(const World&) = delete;
 
   Log& log() const { return *log_; }
+  // Where references to this world's nodes look them up.
+  const std::shared_ptr<NodeTable>& node_table() const { return nodes_; }
   // The backends this world runs on; the log is always there, the rest may be null.
   Services& services() { return services_; }
   void set_services(const Services& s) {
@@ -71,7 +73,9 @@ class World {
   // Class-wide state: one S per world, made on first use with its defaults.
   template <class S>
   S& shared() {
-    auto& slot = shared_[std::type_index(typeid(S))];
+    // Keyed by an address that is one per type, so finding it hashes a pointer rather than
+    // the type's name.
+    auto& slot = shared_[&shared_key<S>];
     if (!slot) slot = std::shared_ptr<void>(new S(), [](void* p) { delete static_cast<S*>(p); });
     return *static_cast<S*>(slot.get());
   }
@@ -130,6 +134,9 @@ class World {
   friend class Behaviour;
   friend class BoxCollider;
 
+  template <class S>
+  static constexpr char shared_key = 0;
+
   struct DelayedCall {
     double due;
     std::uint64_t seq;
@@ -151,6 +158,10 @@ class World {
   void collider_changed(BoxCollider& c);
   void collider_gone(BoxCollider& c);
   void animated_added(Node& n);
+  // Puts an animated node in the frame's list or takes it out, as it turns active or not.
+  void set_animating(Node& n, bool on);
+  // The node is gone: references to it resolve to nothing.
+  void leave_table(Node& n);
   void forget_behaviour(Behaviour& b);
   const BehaviourType& type_for(std::type_index type, const char* name,
                                 std::unique_ptr<Behaviour> (*create)());
@@ -172,6 +183,8 @@ class World {
   BoxCollider* pick(Vec2 world) const;
 
   Log* log_;
+  // Before the tree, which uses it until it goes.
+  std::shared_ptr<NodeTable> nodes_ = std::make_shared<NodeTable>();
   Services services_;
   BehaviourRegistry registry_;
   Assets assets_;
@@ -179,7 +192,7 @@ class World {
   Random random_;
   std::unique_ptr<Tweens> tweens_;
   std::shared_ptr<Node> root_;
-  std::unordered_map<std::type_index, std::shared_ptr<void>> shared_;
+  std::unordered_map<const void*, std::shared_ptr<void>> shared_;
 
   double time_ = 0;
   float delta_ = 0;
@@ -229,7 +242,14 @@ class World {
   Vec2 cursor_hotspot_;
 
   std::vector<std::weak_ptr<Node>> destroy_queue_;
-  std::vector<std::weak_ptr<Node>> animated_;  // nodes with clips or particles
+  // The active nodes with clips or particles, in the order they got them: the frame advances
+  // these and never looks at the animated nodes in waiting.
+  struct Animating {
+    std::uint64_t order;
+    Node* node;
+  };
+  std::vector<Animating> animating_;
+  std::uint64_t animated_count_ = 0;
 };
 
 }  // namespace lodge
