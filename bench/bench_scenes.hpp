@@ -63,21 +63,18 @@ inline std::string scaled_scene(const std::string& scene_text, int times) {
   return doc.dump();
 }
 
-// A headless run of the bundled game (scaled `times` over) in a fresh data folder, driven by
-// script lines.
+// A headless run of the bundled game (scaled `times` over) with its files in memory, driven
+// by script lines.
 struct Play {
   BehaviourRegistry registry;
   ScriptCommands commands;
-  std::unique_ptr<TempFolder> data;
   std::unique_ptr<HeadlessSession> session;
 
   explicit Play(int times = 1) {
     register_behaviours(registry);
     register_script_commands(commands);
-    data = std::make_unique<TempFolder>("lodge-bench", true);
     HeadlessSession::Options o;
-    o.data_dir = data->path();
-    o.durable = false;
+    o.in_memory = true;
     session = std::make_unique<HeadlessSession>(registry, o);
     const fs::path scene = bundled_game();
     if (times == 1) {

@@ -34,25 +34,14 @@ int run_scene_script(const RunOptions& options, const BehaviourRegistry& registr
   }
   if (script.draws) return kExitHandOff;
 
-  std::optional<TempFolder> temp;
-  fs::path data_dir = options.data_dir;
-  if (data_dir.empty()) {
-    temp.emplace("lodge-run", /*in_memory=*/true);
-    if (temp->path().empty()) {
-      err << "lodge run: cannot make a temporary data folder\n";
-      return kExitUnusable;
-    }
-    data_dir = temp->path();
-  }
-
   HeadlessSession::Options so;
-  so.data_dir = data_dir;
-  // The run's own folder goes when it ends: its saves need not wait for the disk.
-  so.durable = !temp.has_value();
+  so.data_dir = options.data_dir;
+  // Without a folder of the caller's, nobody keeps the run's files: they stay in memory, and
+  // no save of the run touches a disk.
+  so.in_memory = options.data_dir.empty();
   so.seed = options.seed;
   so.build = options.build;
   so.echo = options.verbose ? &err : nullptr;
-  // Destroyed before `temp`, so nothing writes into the folder after it is removed.
   HeadlessSession session(registry, so);
 
   SceneLoadResult loaded = session.load(options.scene);
@@ -83,9 +72,8 @@ int run_scene_script(const RunOptions& options, const BehaviourRegistry& registr
 
 int check_scene(const fs::path& scene, const BehaviourRegistry& registry, std::ostream& out,
                 std::ostream& err) {
-  TempFolder temp("lodge-check");
   HeadlessSession::Options so;
-  so.data_dir = temp.path();
+  so.in_memory = true;
   // Lines the behaviours log while waking are not the scene's problems; they are dropped.
   HeadlessSession session(registry, so);
   SceneLoadResult loaded = load_scene(session.world(), scene);
@@ -224,7 +212,7 @@ int lodge_main(int argc, const char* const* argv, std::ostream& out, std::ostrea
   run_cmd->add_option("--script", run.script, "Script file (see docs/script-format.md)")
       ->required();
   run_cmd->add_option("--data-dir", run.data_dir,
-                      "Folder for saved data (default: a temporary folder, removed afterwards)");
+                      "Folder for saved data (default: a folder in memory, gone afterwards)");
   run_cmd->add_option("--seed", run.seed, "Seed of the world's random source");
   run_cmd->add_flag("--verbose", run.verbose, "Echo log lines to stderr as they come");
   std::map<std::string, BuildKind> builds{

@@ -24,7 +24,7 @@ constexpr int kExitHandOff = -1;
 struct RunOptions {
   std::filesystem::path scene;  // a scene folder, or its scene file
   std::filesystem::path script;
-  std::filesystem::path data_dir;  // empty: a fresh temporary folder, removed afterwards
+  std::filesystem::path data_dir;  // empty: a fresh folder in memory, gone afterwards
   std::uint32_t seed = 5489u;
   bool verbose = false;        // echo log lines to `err` as they come
   std::filesystem::path save;  // a save file put in the data folder before the game starts
