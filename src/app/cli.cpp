@@ -22,6 +22,29 @@ namespace lodge {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Replaces `file` whole or not at all: a temporary file beside it, renamed over it.
+bool write_whole(const fs::path& file, const std::string& text) {
+  fs::path tmp = file;
+  tmp += ".tmp";
+  {
+    std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
+    o << text;
+    if (!o.flush()) {
+      std::error_code ec;
+      fs::remove(tmp, ec);
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(tmp, file, ec);
+  if (ec) fs::remove(tmp, ec);
+  return !ec;
+}
+
+}  // namespace
+
 int run_scene_script(const RunOptions& options, const BehaviourRegistry& registry,
                      const ScriptCommands& commands, std::ostream& out, std::ostream& err) {
   // The whole script first: a typo late in it must not cost a run up to that line.
@@ -71,11 +94,13 @@ int run_scene_script(const RunOptions& options, const BehaviourRegistry& registr
 }
 
 int check_scene(const fs::path& scene, const BehaviourRegistry& registry, std::ostream& out,
-                std::ostream& err) {
+                std::ostream& err, const fs::path& proofs_file) {
   HeadlessSession::Options so;
   so.in_memory = true;
   // Lines the behaviours log while waking are not the scene's problems; they are dropped.
   HeadlessSession session(registry, so);
+  // A check proves every puzzle itself: a record is what it writes, never what it trusts.
+  session.world().proofs().refuse_records();
   SceneLoadResult loaded = load_scene(session.world(), scene);
   if (!loaded.ok()) {
     for (auto& p : loaded.problems) out << p.text() << '\n';
@@ -104,6 +129,15 @@ int check_scene(const fs::path& scene, const BehaviourRegistry& registry, std::o
     out << ")";
   }
   out << '\n';
+  if (!proofs_file.empty()) {
+    if (!write_whole(proofs_file, session.world().proofs().text())) {
+      err << "lodge check: cannot write " << proofs_file.string() << '\n';
+      return kExitUnusable;
+    }
+    const std::size_t n = session.world().proofs().made_count();
+    out << "proofs: " << n << (n == 1 ? " puzzle" : " puzzles") << " proved, recorded in "
+        << proofs_file.string() << '\n';
+  }
   return kExitPassed;
 }
 
@@ -223,9 +257,17 @@ int lodge_main(int argc, const char* const* argv, std::ostream& out, std::ostrea
                       "A save file to start from, put in the data folder before the game starts");
 
   fs::path check_dir;
+  fs::path proofs_file;
   CLI::App* check_cmd = app.add_subcommand("check", "Load a scene and list every problem in it");
   check_cmd->add_option("--scene", check_dir, "Scene folder (holding scene.json) or scene file")
       ->required();
+  CLI::Option* write_proofs =
+      check_cmd
+          ->add_option("--write-proofs", proofs_file,
+                       "Record the proofs that the puzzles can be won, so the game need not "
+                       "prove them again at each start: beside the scene (proofs.json), or in "
+                       "the file named")
+          ->expected(0, 1);
 
   CLI::App* save_cmd = app.add_subcommand("save", "Read and write save files");
   save_cmd->require_subcommand(1);
@@ -260,7 +302,14 @@ int lodge_main(int argc, const char* const* argv, std::ostream& out, std::ostrea
   if (*write_cmd) return save_write(write_json, write_file, out, err);
   BehaviourRegistry registry;
   register_behaviours(registry);
-  if (*check_cmd) return check_scene(check_dir, registry, out, err);
+  if (*check_cmd) {
+    if (write_proofs->count() == 0) return check_scene(check_dir, registry, out, err);
+    std::error_code ec;
+    fs::path scene_file = fs::is_directory(check_dir, ec) ? check_dir / "scene.json" : check_dir;
+    return check_scene(
+        check_dir, registry, out, err,
+        proofs_file.empty() ? scene_file.parent_path() / ProofRecord::kFileName : proofs_file);
+  }
   if (*play_cmd) {
     if (!desktop) return hand_to_desktop(argc, argv, out, err);
     return desktop->play(play, registry, out, err);

@@ -642,6 +642,7 @@ class Loader {
 SceneLoadResult load_scene_text(World& world, const std::string& text, const std::string& file,
                                 const fs::path& dir, const AssetCatalog* catalog) {
   world.scene_dir = dir.string();
+  world.proofs().begin(text);
   if (catalog) return Loader(world, file, *catalog).run(text);
   FolderCatalog folder(dir);
   return Loader(world, file, folder).run(text);
@@ -652,6 +653,7 @@ SceneLoadResult load_scene(World& world, const fs::path& scene, const AssetCatal
   fs::path file = fs::is_directory(scene, ec) ? scene / "scene.json" : scene;
   auto text = read_text_file(file);
   if (!text) return {{{file.string(), "", "", "cannot open the scene file"}}};
+  world.proofs().offer(read_text_file(file.parent_path() / ProofRecord::kFileName).value_or(""));
   return load_scene_text(world, *text, file.string(), file.parent_path(), catalog);
 }
 

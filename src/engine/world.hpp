@@ -11,6 +11,7 @@
 #include "engine/assets.hpp"
 #include "engine/camera.hpp"
 #include "engine/node.hpp"
+#include "engine/proof_record.hpp"
 #include "engine/random.hpp"
 #include "engine/registry.hpp"
 #include "engine/tween.hpp"
@@ -128,6 +129,8 @@ class World {
 
   // Scene-wide settings the loader fills.
   std::string scene_dir;
+  // The proofs of the scene's puzzles: the record trusted for this scene, and those made.
+  ProofRecord& proofs() { return proofs_; }
 
  private:
   friend class Node;
@@ -241,6 +244,7 @@ class World {
   const Picture* cursor_picture_ = nullptr;
   Vec2 cursor_hotspot_;
 
+  ProofRecord proofs_;
   std::vector<std::weak_ptr<Node>> destroy_queue_;
   // The active nodes with clips or particles, in the order they got them: the frame advances
   // these and never looks at the animated nodes in waiting.

@@ -85,23 +85,29 @@ std::string Count_Equal_Swap::check() const {
   // table, so an answer is in reach exactly when each number's slot in it lies in the part of
   // its start slot: no search.
   const PuzzleData& d = data();
-  const int n = d.total_objects;
-  const auto part = puzzles::exchange_parts(n, puzzles::exchange_pairs(d, n, true));
-  bool reachable = false, at_start = false;
-  for (const auto& grid : answers()) {
-    bool fits = true, home = true;
-    for (int k = 1; k <= n; ++k) {
-      const int number = grid[static_cast<std::size_t>(k)];
-      fits = fits && part[static_cast<std::size_t>(k)] == part[static_cast<std::size_t>(number)];
-      home = home && number == k;
-    }
-    reachable = reachable || fits;
-    at_start = at_start || home;
-  }
-  if (at_start)
-    puzzles::add_problem(report, "the start arrangement already solves the puzzle");
-  else if (!reachable)
-    puzzles::add_problem(report, "no exchanges lead from the start to rows and columns of 15");
+  Digest inputs = puzzles::proof_inputs("number square 2");
+  puzzles::add_data(inputs, d);
+  puzzles::add_problem(
+      report, puzzles::recorded_proof(*this, inputs, [&] {
+        const int n = d.total_objects;
+        const auto part = puzzles::exchange_parts(n, puzzles::exchange_pairs(d, n, true));
+        bool reachable = false, at_start = false;
+        for (const auto& grid : answers()) {
+          bool fits = true, home = true;
+          for (int k = 1; k <= n; ++k) {
+            const int number = grid[static_cast<std::size_t>(k)];
+            fits =
+                fits && part[static_cast<std::size_t>(k)] == part[static_cast<std::size_t>(number)];
+            home = home && number == k;
+          }
+          reachable = reachable || fits;
+          at_start = at_start || home;
+        }
+        if (at_start) return std::string("the start arrangement already solves the puzzle");
+        if (!reachable)
+          return std::string("no exchanges lead from the start to rows and columns of 15");
+        return std::string();
+      }));
   return report;
 }
 

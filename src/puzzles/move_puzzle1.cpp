@@ -190,7 +190,12 @@ std::string move_puzzle1::check() const {
   for (int g = 0; g < 4; ++g)
     for (int s : goal_groups()[static_cast<std::size_t>(g)])
       group_of_slot[static_cast<std::size_t>(s)] = g;
-  puzzles::add_problem(report, puzzles::ring_problem(n, offered, group_of_slot));
+  Digest inputs = puzzles::proof_inputs("rings 2");
+  inputs.add(n).add(group_of_slot);
+  for (const auto& ring : offered) inputs.add(ring);
+  puzzles::add_problem(report, puzzles::recorded_proof(*this, inputs, [&] {
+                         return puzzles::ring_problem(n, offered, group_of_slot);
+                       }));
   return report;
 }
 

@@ -115,8 +115,12 @@ std::string Move_Puzzle_Swap::check() const {
   }
   std::vector<int> ring(move_arr1.begin(), move_arr1.end() - 1);
   std::vector<int> targets(target_slots.begin(), target_slots.end());
-  puzzles::add_problem(
-      report, puzzles::ring_swap_problem(data(), button ? ring : std::vector<int>{}, targets));
+  if (!button) ring.clear();
+  Digest inputs = puzzles::proof_inputs("ring and exchanges 2");
+  puzzles::add_data(inputs, data()).add(ring).add(targets);
+  puzzles::add_problem(report, puzzles::recorded_proof(*this, inputs, [&] {
+                         return puzzles::ring_swap_problem(data(), ring, targets);
+                       }));
   return report;
 }
 

@@ -171,4 +171,21 @@ std::optional<bool> group_reaches(const PermGroup& group, Packed start, Packed g
   return true;
 }
 
+Digest proof_inputs(std::string_view proof) {
+  Digest d;
+  d.add(proof);
+  return d;
+}
+
+Digest& add_data(Digest& d, const PuzzleData& data) {
+  d.add(data.total_objects).add(data.ans_arr).add(data.move_condition ? 1 : 0);
+  d.add(static_cast<std::int64_t>(data.main_arr.size()));
+  for (const auto& row : data.main_arr) d.add(row);
+  return d;
+}
+
+std::string proof_key(const Behaviour& puzzle) {
+  return puzzle.node().path() + " " + puzzle.type().name;
+}
+
 }  // namespace lodge::puzzles

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/proof_record.hpp"
+#include "engine/world.hpp"
 #include "puzzles/perm_group.hpp"
 #include "puzzles/puzzle_frame.hpp"
 #include "puzzles/search.hpp"
@@ -71,5 +73,27 @@ SearchResult fewest_exchanges(const PuzzleData& data, const std::vector<int>& st
 // without a search: they reach every arrangement of each orbit (the symmetric group on it).
 // Nothing when the group is smaller, and a search must tell.
 std::optional<bool> group_reaches(const PermGroup& group, Packed start, Packed goal);
+
+// The digest of what a proof reads: the proof's own name and version, then its inputs.
+// Changing a proof's method must change `proof` ("exchange 2"), so no old record vouches for
+// it. A class's fixed table goes in with `add_data`.
+Digest proof_inputs(std::string_view proof);
+Digest& add_data(Digest& d, const PuzzleData& data);
+
+// Which puzzle a record entry is for: its node's path and its class.
+std::string proof_key(const Behaviour& puzzle);
+
+// Runs `prove` (a problem, or "" when the puzzle can be won) unless the scene's proof record
+// vouches for exactly these inputs of this puzzle; a proof that passes is noted for the record
+// `lodge check --write-proofs` writes.
+template <class Prove>
+std::string recorded_proof(const Behaviour& puzzle, const Digest& inputs, Prove&& prove) {
+  ProofRecord& record = puzzle.world().proofs();
+  const std::string key = proof_key(puzzle);
+  if (record.holds(key, inputs.value())) return {};
+  std::string why = prove();
+  if (why.empty()) record.made(key, inputs.value());
+  return why;
+}
 
 }  // namespace lodge::puzzles
