@@ -1,7 +1,5 @@
 #include "platform/desktop/renderer.hpp"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -96,13 +94,22 @@ const Renderer::Texture* Renderer::file_texture(const fs::path& file) {
   auto it = files_.find(key);
   if (it != files_.end()) return it->second.texture ? &it->second : nullptr;
   Texture t;
-  if (SDL_Surface* s = IMG_Load(key.c_str())) {
+  // Decoded by the same decoder as every other picture of the game: the window need not load
+  // an image library with codecs for kinds of files no scene holds.
+  std::optional<Image> img = load_image_file(file);
+  SDL_Surface* s =
+      img ? SDL_CreateRGBSurfaceWithFormatFrom(img->rgba.data(), img->width, img->height, 32,
+                                               img->width * 4, SDL_PIXELFORMAT_RGBA32)
+          : nullptr;
+  if (s) {
     t.texture = texture_from(renderer_, s, &t.opaque);
     t.width = s->w;
     t.height = s->h;
     SDL_FreeSurface(s);
   }
-  if (!t.texture && log_) log_->error("cannot draw picture file " + key + ": " + SDL_GetError());
+  if (!t.texture && log_)
+    log_->error("cannot draw picture file " + key + ": " +
+                (img ? SDL_GetError() : "not a PNG or JPEG picture it can read"));
   if (t.texture) file_bytes_ += static_cast<std::size_t>(t.width) * t.height * 4;
   return (files_[key] = t).texture ? &files_[key] : nullptr;
 }
