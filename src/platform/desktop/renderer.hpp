@@ -43,8 +43,10 @@ class Renderer {
   };
 
   // What the pictures of files may hold decoded at once; past it, the ones drawn longest ago
-  // are let go (never those of the frame being drawn).
-  static constexpr std::size_t kTextureBudget = 48u << 20;
+  // are let go (never those of the frame being drawn). About four full-screen pictures: more
+  // than a view draws, while a room come back to decodes again in a few milliseconds, and the
+  // window stays within 64 MB however many views were seen.
+  static constexpr std::size_t kTextureBudget = 16u << 20;
 
   // `store` (may be null) holds the pictures made at run time; `log` hears of files that do
   // not load, once each.
@@ -67,7 +69,7 @@ class Renderer {
   // Stretched copies of pictures kept for the software renderer, and their bytes.
   std::size_t scaled_copies() const { return scaled_.size(); }
   std::size_t scaled_bytes() const { return scaled_bytes_; }
-  static constexpr std::size_t kScaledBudget = 32u << 20;
+  static constexpr std::size_t kScaledBudget = 16u << 20;
 
  private:
   struct Texture {
