@@ -9,12 +9,12 @@ TEST(WebRouting, ThePagesDomainIsBoundedAndCleanedOfControlCharacters) {
   DataFolder data;
   GameRun run{data.path, "ads", 1, BuildKind::web};
   run.global().kiln_call(std::string("games\x01.exa\nmple\x7f"));
-  EXPECT_EQ(run.global().website_name, "games.example");
+  EXPECT_EQ(run.global().web_ads.website_name, "games.example");
   EXPECT_TRUE(run.logged("domain_namegames.example"));
   run.global().kiln_call(std::string(1000, 'a'));
-  EXPECT_EQ(run.global().website_name.size(), 253u);
+  EXPECT_EQ(run.global().web_ads.website_name.size(), 253u);
   run.global().kiln_call("");
-  EXPECT_EQ(run.global().website_name, "");
+  EXPECT_EQ(run.global().web_ads.website_name, "");
 }
 
 TEST(WebRouting, OffTheWebNothingReachesAPageAndTheSDKIsHeardOnTheWebOnly) {
