@@ -33,6 +33,8 @@ class FramedPuzzle : public Behaviour {
 
   PuzzleFrame& frame() { return frame_; }
   const PuzzleFrame& frame() const { return frame_; }
+  // The puzzle shows the zoom container's "skip" button.
+  bool offers_skip() const { return skip_button_ && frame_.Skip; }
 
  protected:
   // `data` is read only after construction, so a class may pass a member of its own.
