@@ -113,8 +113,7 @@ class PlayCheck {
       if (!content::parse_number(piece, n)) {
         problem(b.node(), &b, setting,
                 "\"" + piece + "\" in \"" + list +
-                    "\" is not a whole number: a list of clue "
-                    "numbers, as \"4,9\"");
+                    "\" is not a whole number (a list of clue numbers, as \"4,9\")");
         return;
       }
       if (!content::in_flag_range(n)) {

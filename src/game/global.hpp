@@ -24,7 +24,6 @@
 #include "engine/behaviour.hpp"
 #include "game/content.hpp"
 #include "game/save_data.hpp"
-#include "platform/http.hpp"
 #include "platform/services.hpp"
 #include "rooms/hotspot_hint.hpp"
 
