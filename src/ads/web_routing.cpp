@@ -82,6 +82,20 @@ void Global::kiln_call(const std::string& domain) {
   website_name = d;
 }
 
+void Global::subscribe_site_reports() {
+  Page* page = world().services().page;
+  if (!page || site_subscription_) return;
+  site_subscription_ = page->subscribe_site(
+      while_alive(*this, [](Global& g, const std::string& domain) { g.kiln_call(domain); }));
+}
+
+void Global::unsubscribe_site_reports() {
+  Page* page = world().services().page;
+  if (!page || !site_subscription_) return;
+  page->unsubscribe_site(site_subscription_);
+  site_subscription_ = 0;
+}
+
 void Global::page_call(const char* function) {
   Page* page = world().services().page;
   if (!page || !page->call(function))

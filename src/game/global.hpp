@@ -165,6 +165,9 @@ class Global : public Behaviour {
   void check_website(int val);
   // The hosting page reports the site it is on.
   void kiln_call(const std::string& domain);
+  // The page's reports of its site reach `kiln_call` while the controller is live.
+  void subscribe_site_reports();
+  void unsubscribe_site_reports();
   void play_web_ad();
   void gd_ads_calling();
   void skip_adfun();
@@ -207,6 +210,7 @@ class Global : public Behaviour {
   void page_call(const char* function);
   void repeat_gd_ads();
   std::uint64_t rewarded_subscription_ = 0;
+  std::uint64_t site_subscription_ = 0;
   rooms::HotspotHint hint_;
   void remove_from_inventory(int v);
   // Reads the save file into the live state; a file that does not hold a save is logged and

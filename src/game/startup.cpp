@@ -91,10 +91,12 @@ void Global::awake() {
 
 void Global::on_enable() {
   subscribe_rewarded_handlers();
+  subscribe_site_reports();
 }
 
 void Global::on_disable() {
   unsubscribe_rewarded_handlers();
+  unsubscribe_site_reports();
 }
 
 void Global::start() {
