@@ -5,6 +5,7 @@
 #include "engine/world.hpp"
 #include "game/content.hpp"
 #include "game/global.hpp"
+#include "items/hit_script.hpp"
 #include "items/object_collect.hpp"
 #include "rooms/door_script.hpp"
 #include "rooms/zoom_touch.hpp"
@@ -39,6 +40,37 @@ Node* on_screen(Global& g) {
   return g.canvas_find("Bg" + std::to_string(g.current_bg));
 }
 
+// Whether what a zoom view holds is all used: every object in it taken, every door opened,
+// every target filled. Read from the progress flags, so a view never opened yet (whose
+// behaviours have not started) is judged as well, and objects that only show later count too.
+// A view holding none of these is there to be looked at, and stays worth a look.
+bool view_used_up(Global& g, int zoom_num) {
+  Node* zc = g.zoom_container.get();
+  Node* view = zc ? zc->child("zoom" + std::to_string(zoom_num)) : nullptr;
+  if (!view) return false;
+  bool any = false, open = false;
+  view->visit([&](Node& n) {
+    int k = 0;
+    if (n.get<Object_Collect>() && content::number_after(n.name(), 3, k)) {
+      any = true;
+      open = open || !content::flag_at(g.obj_arr, k);
+    }
+    if (const auto* d = n.get<Door_script>()) {
+      int v = d->door_val;
+      if (v != 0 || content::number_after(n.name(), 4, v)) {
+        any = true;
+        open = open || !content::flag_at(g.door_arr, v);
+      }
+    }
+    if (const auto* h = n.get<HitScript>())
+      for (int e : h->hit_arr) {
+        any = true;
+        open = open || !content::flag_at(g.hit_arr, e);
+      }
+  });
+  return any && !open;
+}
+
 }  // namespace
 
 bool HotspotHint::usable(Global& g, const Node& n) {
@@ -47,7 +79,8 @@ bool HotspotHint::usable(Global& g, const Node& n) {
     // A hotspot whose closing conditions hold would switch off at its next tap.
     return !content::flag_at(g.code_arr, z->zoom_num) &&
            (z->zoom_end_conditions.empty() || z->zoom_end_conditions == "0" ||
-            !g.conditions_hold(z->zoom_end_conditions, false));
+            !g.conditions_hold(z->zoom_end_conditions, false)) &&
+           !view_used_up(g, z->zoom_num);
   }
   if (const auto* d = n.get<Door_script>())
     return !content::flag_at(g.door_arr, d->door_val) && (!d->zooming || g.zoom);
