@@ -234,11 +234,28 @@ void PuzzleFrame::select(Node& target) {
       .append(tw.scale(target, sc, 0.5f))
       .loops(-1, LoopType::yoyo)
       .keep();
+  light(target);
   s.current_target = nullptr;
   raise(target, target);
 }
 
+void PuzzleFrame::light(Node& piece) {
+  unlight();
+  Sprite* sp = piece.sprite();
+  if (!sp) return;
+  lit_ = &piece;
+  lit_color_ = sp->color;
+  sp->color = {lit_color_.r, lit_color_.g * 0.88f, lit_color_.b * 0.6f, lit_color_.a};
+}
+
+void PuzzleFrame::unlight() {
+  if (Node* n = lit_.get())
+    if (Sprite* sp = n->sprite()) sp->color = lit_color_;
+  lit_ = nullptr;
+}
+
 void PuzzleFrame::stop_pulse() {
+  unlight();
   scale_Sequence.kill();
   Node* held = shared().mclip1.get();
   if (Property* rec = held ? record_of(*held) : nullptr)
@@ -398,6 +415,7 @@ void PuzzleFrame::end_visit() {
   for (Sequence& p : previews_) p.kill();
   previews_.clear();
   scale_Sequence.kill();
+  unlight();
 }
 
 bool PuzzleFrame::leaving() const {

@@ -53,6 +53,8 @@ TEST(PuzzleFrame, HeldPieceAndPressesDuringAnExchange) {
   run.tap_at(PuzzleRun::slot(1));
   EXPECT_EQ(run.swap1().mclip1.get(), b1);
   EXPECT_EQ(b1->sprite()->sorting_order, 55);  // raised by 5 while held
+  const Color plain{};
+  EXPECT_NE(b1->sprite()->color, plain);  // and tinted warm, so the hold reads at a glance
   // The held piece pressed again: still held, still pulsing, nothing played.
   const std::size_t picks = run.audio.plays("pick");
   run.tap_at(PuzzleRun::slot(1));
@@ -72,7 +74,13 @@ TEST(PuzzleFrame, HeldPieceAndPressesDuringAnExchange) {
   EXPECT_EQ(run.piece(1, 2).val, 1);
   EXPECT_EQ(run.piece(1, 3).val, 3);
   EXPECT_EQ(b1->sprite()->sorting_order, 50);
+  EXPECT_EQ(b1->sprite()->color, plain);
   EXPECT_EQ(run.audio.plays("pick"), picks);
+  // Leaving the view while a piece is held takes its tint off with the pulse.
+  run.tap_at(PuzzleRun::slot(5));
+  EXPECT_NE(run.node("zoom_container/zoom1/puzzle/b5")->sprite()->color, plain);
+  run.close();
+  EXPECT_EQ(run.node("zoom_container/zoom1/puzzle/b5")->sprite()->color, plain);
 }
 
 // The masked picture: a held or moving piece is drawn above every other through its own window
