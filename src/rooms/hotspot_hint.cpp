@@ -43,7 +43,8 @@ Node* on_screen(Global& g) {
 // Whether what a zoom view holds is all used: every object in it taken, every door opened,
 // every target filled. Read from the progress flags, so a view never opened yet (whose
 // behaviours have not started) is judged as well, and objects that only show later count too.
-// A view holding none of these is there to be looked at, and stays worth a look.
+// A view holding none of these is there to be looked at, and stays worth a look; so does one
+// whose hotspot shows a clue (its `seen_true`), which a player may come back to read.
 bool view_used_up(Global& g, int zoom_num) {
   Node* zc = g.zoom_container.get();
   Node* view = zc ? zc->child("zoom" + std::to_string(zoom_num)) : nullptr;
@@ -80,7 +81,7 @@ bool HotspotHint::usable(Global& g, const Node& n) {
     return !content::flag_at(g.code_arr, z->zoom_num) &&
            (z->zoom_end_conditions.empty() || z->zoom_end_conditions == "0" ||
             !g.conditions_hold(z->zoom_end_conditions, false)) &&
-           !view_used_up(g, z->zoom_num);
+           (!z->seen_true.empty() || !view_used_up(g, z->zoom_num));
   }
   if (const auto* d = n.get<Door_script>())
     return !content::flag_at(g.door_arr, d->door_val) && (!d->zooming || g.zoom);
