@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/plain_frame.hpp"
 #include "engine/world.hpp"
 #include "game/content.hpp"
 #include "game/global.hpp"
@@ -23,6 +24,8 @@ constexpr float kCheckDelay = 0.3f;
 constexpr float kSkipCheckDelay = 0.1f;
 constexpr float kOpenDelay = 0.3f;
 constexpr int kRaise = 5;
+constexpr float kHeldFramePixels = 4;
+const Color kHeldFrameColour{1.0f, 0.82f, 0.3f, 1.0f};
 
 void raise_by_order(Node& piece, Node& above) {
   Property* rec = PuzzleFrame::record_of(above);
@@ -234,23 +237,29 @@ void PuzzleFrame::select(Node& target) {
       .append(tw.scale(target, sc, 0.5f))
       .loops(-1, LoopType::yoyo)
       .keep();
-  light(target);
   s.current_target = nullptr;
   raise(target, target);
+  light(target);
 }
 
 void PuzzleFrame::light(Node& piece) {
   unlight();
   Sprite* sp = piece.sprite();
-  if (!sp) return;
-  lit_ = &piece;
-  lit_color_ = sp->color;
-  sp->color = {lit_color_.r, lit_color_.g * 0.88f, lit_color_.b * 0.6f, lit_color_.a};
+  if (!sp || !sp->picture) return;
+  // A gold frame just outside the piece's picture, a child of the piece so it pulses with it;
+  // it leaves the piece's own colours alone, which the colour puzzles are read by.
+  World& w = owner_.world();
+  const Vec3 unit = piece.lossy_scale();
+  const float line = kHeldFramePixels * w.camera().units_per_pixel();
+  const Vec2 thick{line / std::max(unit.x, 1e-6f), line / std::max(unit.y, 1e-6f)};
+  const Vec2 size = sp->picture->world_size();
+  lit_ = &plain_frame(w, piece, "held", sp->picture->center_offset(),
+                      {size.x + 2 * thick.x, size.y + 2 * thick.y}, thick, kHeldFrameColour,
+                      sp->sorting_order + 1);
 }
 
 void PuzzleFrame::unlight() {
-  if (Node* n = lit_.get())
-    if (Sprite* sp = n->sprite()) sp->color = lit_color_;
+  if (Node* n = lit_.get()) owner_.world().destroy(*n);
   lit_ = nullptr;
 }
 

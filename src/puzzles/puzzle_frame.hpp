@@ -164,7 +164,7 @@ class PuzzleFrame {
   void lower(Node& piece) const;
 
  private:
-  // The held piece glows warm besides its pulse, which alone reads faintly on a phone.
+  // The held piece is framed in gold besides its pulse, which alone reads faintly on a phone.
   void light(Node& piece);
   void unlight();
 
@@ -172,8 +172,7 @@ class PuzzleFrame {
   const PuzzleData* data_;
   SharedOf shared_of_;
   FrameStyle style_;
-  NodeRef lit_;
-  Color lit_color_;
+  NodeRef lit_;  // the held piece's frame
   int zoom_ = 0;
   int visit_ = 0;
   bool skip_pending_ = false;

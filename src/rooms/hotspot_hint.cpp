@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/plain_frame.hpp"
 #include "engine/world.hpp"
 #include "game/content.hpp"
 #include "game/global.hpp"
@@ -18,18 +19,6 @@ constexpr int kOrder = 1000;  // above every picture of a scene
 constexpr float kLinePixels = 3;
 constexpr float kMarginPixels = 4;
 const Color kColor{1.0f, 0.82f, 0.3f, 0.95f};
-
-// A white picture of one unit: the renderer draws a picture without a file in its colour.
-const Picture* line_picture(World& w) {
-  auto& table = w.assets().pictures;
-  auto it = table.find("hotspot_hint_line");
-  if (it != table.end()) return it->second.get();
-  auto p = std::make_unique<Picture>();
-  p->name = "hotspot_hint_line";
-  p->width = p->height = 1;
-  p->pixels_per_unit = 1;
-  return (table["hotspot_hint_line"] = std::move(p)).get();
-}
 
 // The room or view on screen: an inner view over everything, else the open zoom view, else
 // the room.
@@ -125,28 +114,17 @@ void HotspotHint::show(Global& g) {
 
 void HotspotHint::outline(Global& g, Node& holder, const Node& target) {
   World& w = g.world();
-  const Picture* line = line_picture(w);
   const float px = w.camera().units_per_pixel();
   const float t = kLinePixels * px, m = kMarginPixels * px;
   Rect r = target.collider()->world_rect();
   r.min_x -= m, r.min_y -= m, r.max_x += m, r.max_y += m;
-  const float wdt = r.max_x - r.min_x, hgt = r.max_y - r.min_y;
-  Node& group = w.create_node(target.name(), &holder);
-  const Vec3 unit = holder.lossy_scale();
-  auto edge = [&](float cx, float cy, float sx, float sy) {
-    Node& e = w.create_node("line", &group);
-    Sprite& s = e.add_sprite();
-    s.picture = line;
-    s.sorting_order = kOrder;
-    s.color = kColor;
-    e.set_position({cx, cy, 0});
-    e.set_local_scale({sx / std::max(unit.x, 1e-6f), sy / std::max(unit.y, 1e-6f), 1});
-  };
-  const float cx = (r.min_x + r.max_x) / 2, cy = (r.min_y + r.max_y) / 2;
-  edge(cx, r.max_y - t / 2, wdt, t);
-  edge(cx, r.min_y + t / 2, wdt, t);
-  edge(r.min_x + t / 2, cy, t, hgt);
-  edge(r.max_x - t / 2, cy, t, hgt);
+  // The holder's units, from the world's: the outline is drawn where the collider is.
+  const Vec3 unit = holder.lossy_scale(), at = holder.position();
+  const float ux = std::max(unit.x, 1e-6f), uy = std::max(unit.y, 1e-6f);
+  const Vec2 centre{((r.min_x + r.max_x) / 2 - at.x) / ux, ((r.min_y + r.max_y) / 2 - at.y) / uy};
+  plain_frame(w, holder, target.name(), centre,
+              {(r.max_x - r.min_x) / ux, (r.max_y - r.min_y) / uy}, {t / ux, t / uy}, kColor,
+              kOrder);
 }
 
 }  // namespace lodge::rooms

@@ -53,8 +53,11 @@ TEST(PuzzleFrame, HeldPieceAndPressesDuringAnExchange) {
   run.tap_at(PuzzleRun::slot(1));
   EXPECT_EQ(run.swap1().mclip1.get(), b1);
   EXPECT_EQ(b1->sprite()->sorting_order, 55);  // raised by 5 while held
-  const Color plain{};
-  EXPECT_NE(b1->sprite()->color, plain);  // and tinted warm, so the hold reads at a glance
+  // and framed, so the hold reads at a glance: the frame a child that pulses with it, above it
+  Node* frame = b1->child("held");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->child_count(), 4u);
+  EXPECT_GT(frame->child(0)->sprite()->sorting_order, 55);
   // The held piece pressed again: still held, still pulsing, nothing played.
   const std::size_t picks = run.audio.plays("pick");
   run.tap_at(PuzzleRun::slot(1));
@@ -74,13 +77,15 @@ TEST(PuzzleFrame, HeldPieceAndPressesDuringAnExchange) {
   EXPECT_EQ(run.piece(1, 2).val, 1);
   EXPECT_EQ(run.piece(1, 3).val, 3);
   EXPECT_EQ(b1->sprite()->sorting_order, 50);
-  EXPECT_EQ(b1->sprite()->color, plain);
+  EXPECT_EQ(b1->child("held"), nullptr);
   EXPECT_EQ(run.audio.plays("pick"), picks);
-  // Leaving the view while a piece is held takes its tint off with the pulse.
+  // Leaving the view while a piece is held takes its frame away with the pulse.
   run.tap_at(PuzzleRun::slot(5));
-  EXPECT_NE(run.node("zoom_container/zoom1/puzzle/b5")->sprite()->color, plain);
+  Node* b5 = run.node("zoom_container/zoom1/puzzle/b5");
+  EXPECT_NE(b5->child("held"), nullptr);
   run.close();
-  EXPECT_EQ(run.node("zoom_container/zoom1/puzzle/b5")->sprite()->color, plain);
+  run.frames(1);
+  EXPECT_EQ(b5->child("held"), nullptr);
 }
 
 // The masked picture: a held or moving piece is drawn above every other through its own window
