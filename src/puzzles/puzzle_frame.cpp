@@ -240,18 +240,26 @@ void PuzzleFrame::select(Node& target) {
 
 void PuzzleFrame::light(Node& piece) {
   unlight();
-  Sprite* sp = piece.sprite();
-  if (!sp || !sp->picture) return;
   // A gold frame just outside the piece's picture, a child of the piece so it pulses with it;
-  // it leaves the piece's own colours alone, which the colour puzzles are read by.
+  // it leaves the piece's own colours alone, which the colour puzzles are read by. A masked
+  // piece is framed round its window, just above the window's range of layers.
+  const Picture* pic = nullptr;
+  int order = 0;
+  if (Sprite* sp = piece.sprite(); sp && sp->picture) {
+    pic = sp->picture;
+    order = sp->sorting_order + 1;
+  } else if (SpriteMask* m = piece.mask(); m && m->picture) {
+    pic = m->picture;
+    order = m->front_order + 1;
+  }
+  if (!pic) return;
   World& w = owner_.world();
   const Vec3 unit = piece.lossy_scale();
   const float line = kHeldFramePixels * w.camera().units_per_pixel();
   const Vec2 thick{line / std::max(unit.x, 1e-6f), line / std::max(unit.y, 1e-6f)};
-  const Vec2 size = sp->picture->world_size();
-  lit_ = &plain_frame(w, piece, "held", sp->picture->center_offset(),
-                      {size.x + 2 * thick.x, size.y + 2 * thick.y}, thick, kHeldFrameColour,
-                      sp->sorting_order + 1);
+  const Vec2 size = pic->world_size();
+  lit_ = &plain_frame(w, piece, "held", pic->center_offset(),
+                      {size.x + 2 * thick.x, size.y + 2 * thick.y}, thick, kHeldFrameColour, order);
 }
 
 void PuzzleFrame::unlight() {

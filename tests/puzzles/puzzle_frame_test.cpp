@@ -101,6 +101,10 @@ TEST(PuzzleFrame, TheMaskedPictureRaisesItsMovingPiecesWindow) {
   EXPECT_EQ(b6->mask()->front_order, 150);
   EXPECT_EQ(b6->mask()->back_order, 149);
   EXPECT_EQ(b6->child("bg")->sprite()->sorting_order, 150);
+  // Framed round its window, above the window's layers, where no other window clips it.
+  Node* frame = b6->child("held");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->child(0)->sprite()->sorting_order, 151);
   run.tap_at(slot2);
   run.wait(0.35f);
   EXPECT_EQ(b6->get<Property>()->val, 2);
