@@ -68,7 +68,7 @@ class Renderer : private DrawTarget {
   // Stretched copies of pictures kept for the software renderer, and their bytes.
   std::size_t scaled_copies() const { return scaled_.size(); }
   std::size_t scaled_bytes() const { return scaled_bytes_; }
-  static constexpr std::size_t kScaledBudget = 16u << 20;
+  static constexpr std::size_t kScaledBudget = 32u << 20;
 
  private:
   struct Texture {
