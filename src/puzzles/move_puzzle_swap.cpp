@@ -33,8 +33,8 @@ std::string ring_swap_problem(const PuzzleData& d, const std::vector<int>& ring,
   std::vector<Perm> moves;
   for (auto [a, b] : pairs) moves.push_back(cycle_perm({a, b}));
   if (!ring.empty()) moves.push_back(cycle_perm(ring));
-  if (auto reached = group_reaches(PermGroup(n, moves), start, goal)) {
-    if (*reached) return {};
+  if (auto stuck = orbit_short_of_goal(PermGroup(n, moves), start, goal)) {
+    if (stuck->empty()) return {};
     return "the win rule cannot be met: no exchanges" +
            std::string(ring.empty() ? "" : " or turns") + " lead there from the start";
   }

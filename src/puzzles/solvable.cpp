@@ -154,7 +154,8 @@ SearchResult fewest_exchanges(const PuzzleData& data, const std::vector<int>& st
                         expand, kSearchBudget);
 }
 
-std::optional<bool> group_reaches(const PermGroup& group, Packed start, Packed goal) {
+std::optional<std::vector<int>> orbit_short_of_goal(const PermGroup& group, Packed start,
+                                                    Packed goal) {
   if (!group.symmetric_on_orbits()) return std::nullopt;
   // The moves make every arrangement of each orbit and carry nothing between orbits: each
   // orbit must hold the same pieces at the start as in the goal.
@@ -166,9 +167,9 @@ std::optional<bool> group_reaches(const PermGroup& group, Packed start, Packed g
     }
     std::sort(have.begin(), have.end());
     std::sort(want.begin(), want.end());
-    if (have != want) return false;
+    if (have != want) return orbit;
   }
-  return true;
+  return std::vector<int>{};
 }
 
 Digest proof_inputs(std::string_view proof) {

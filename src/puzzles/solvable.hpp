@@ -70,9 +70,11 @@ SearchResult fewest_exchanges(const PuzzleData& data, const std::vector<int>& st
                               const std::vector<int>& goal, bool neighbour_test = true);
 
 // Whether moves generating `group` bring `start` to `goal`, when the group's structure says so
-// without a search: they reach every arrangement of each orbit (the symmetric group on it).
-// Nothing when the group is smaller, and a search must tell.
-std::optional<bool> group_reaches(const PermGroup& group, Packed start, Packed goal);
+// without a search, because they reach every arrangement of each orbit (the symmetric group
+// on it): the first orbit whose pieces at the start are not those of the goal, or an empty
+// list when the goal is reached. Nothing when the group is smaller, and a search must tell.
+std::optional<std::vector<int>> orbit_short_of_goal(const PermGroup& group, Packed start,
+                                                    Packed goal);
 
 // The digest of what a proof reads: the proof's own name and version, then its inputs.
 // Changing a proof's method must change `proof` ("exchange 2"), so no old record vouches for

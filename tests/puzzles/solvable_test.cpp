@@ -142,9 +142,9 @@ TEST(Solvable, StructuralProofsAgreeWithASearchOnEveryAnswer) {
         if (ring.empty() && goal != home(5)) {
           EXPECT_EQ(puzzles::exchange_problem(d, home(5), goal).empty(), reached) << "table " << t;
         }
-        auto by_group = puzzles::group_reaches(group, from, to);
-        if (by_group) {
-          EXPECT_EQ(*by_group, reached) << "table " << t << " ring " << ring.size();
+        auto stuck = puzzles::orbit_short_of_goal(group, from, to);
+        if (stuck) {
+          EXPECT_EQ(stuck->empty(), reached) << "table " << t << " ring " << ring.size();
         }
       } while (std::next_permutation(goal.begin(), goal.end()));
     }

@@ -1,12 +1,11 @@
 #include "platform/desktop/curl_http.hpp"
 
-#include <SDL.h>
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <memory>
-#include <type_traits>
 
+#include "platform/desktop/loaded_library.hpp"
 #include "platform/url_opener.hpp"
 
 namespace lodge {
@@ -38,7 +37,7 @@ size_t on_data(char* data, size_t size, size_t count, void* user) {
 // libraries) are opened when the first download is asked for, not with the window: most runs
 // download nothing. Its functions are looked up by name from the library's stable ABI.
 struct CurlHttp::Curl {
-  void* library = nullptr;
+  LoadedLibrary library;
   decltype(&curl_global_init) global_init = nullptr;
   decltype(&curl_global_cleanup) global_cleanup = nullptr;
   decltype(&curl_multi_init) multi_init = nullptr;
@@ -57,32 +56,25 @@ struct CurlHttp::Curl {
 
   // The error, or "" once every function is there.
   std::string open() {
-    library = SDL_LoadObject("libcurl.so.4");
-    if (!library) return std::string("libcurl cannot be opened: ") + SDL_GetError();
-    bool all = true;
-    auto bind = [&](auto& fn, const char* name) {
-      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_LoadFunction(library, name));
-      all = all && fn;
-    };
-    bind(global_init, "curl_global_init");
-    bind(global_cleanup, "curl_global_cleanup");
-    bind(multi_init, "curl_multi_init");
-    bind(multi_cleanup, "curl_multi_cleanup");
-    bind(multi_wakeup, "curl_multi_wakeup");
-    bind(multi_add, "curl_multi_add_handle");
-    bind(multi_remove, "curl_multi_remove_handle");
-    bind(multi_perform, "curl_multi_perform");
-    bind(multi_info_read, "curl_multi_info_read");
-    bind(multi_poll, "curl_multi_poll");
-    bind(easy_init, "curl_easy_init");
-    bind(easy_cleanup, "curl_easy_cleanup");
-    bind(easy_setopt, "curl_easy_setopt");
-    bind(easy_getinfo, "curl_easy_getinfo");
-    bind(easy_strerror, "curl_easy_strerror");
-    if (all) return {};
-    SDL_UnloadObject(library);
-    library = nullptr;
-    return "libcurl lacks functions the downloads need (older than 7.68)";
+    if (!library.open("libcurl.so.4")) return "libcurl cannot be opened: " + library.error();
+    library.bind(global_init, "curl_global_init");
+    library.bind(global_cleanup, "curl_global_cleanup");
+    library.bind(multi_init, "curl_multi_init");
+    library.bind(multi_cleanup, "curl_multi_cleanup");
+    library.bind(multi_wakeup, "curl_multi_wakeup");
+    library.bind(multi_add, "curl_multi_add_handle");
+    library.bind(multi_remove, "curl_multi_remove_handle");
+    library.bind(multi_perform, "curl_multi_perform");
+    library.bind(multi_info_read, "curl_multi_info_read");
+    library.bind(multi_poll, "curl_multi_poll");
+    library.bind(easy_init, "curl_easy_init");
+    library.bind(easy_cleanup, "curl_easy_cleanup");
+    library.bind(easy_setopt, "curl_easy_setopt");
+    library.bind(easy_getinfo, "curl_easy_getinfo");
+    library.bind(easy_strerror, "curl_easy_strerror");
+    return library.complete()
+               ? ""
+               : "libcurl is older than the downloads need (" + library.error() + ")";
   }
 };
 

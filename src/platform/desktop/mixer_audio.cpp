@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 
+#include "platform/desktop/loaded_library.hpp"
 #include "platform/log.hpp"
 
 namespace lodge {
@@ -15,7 +15,7 @@ namespace lodge {
 // few dozen libraries) are opened when the first sound plays, not with the window. Its
 // functions are looked up by name from the library's stable ABI.
 struct MixerAudio::Mixer {
-  void* library = nullptr;
+  LoadedLibrary library;
   decltype(&Mix_Init) init = nullptr;
   decltype(&Mix_Quit) quit = nullptr;
   decltype(&Mix_OpenAudio) open_audio = nullptr;
@@ -36,34 +36,27 @@ struct MixerAudio::Mixer {
 
   // The error, or "" once every function is there.
   std::string open() {
-    library = SDL_LoadObject("libSDL2_mixer-2.0.so.0");
-    if (!library) return SDL_GetError();
-    bool all = true;
-    auto bind = [&](auto& fn, const char* name) {
-      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_LoadFunction(library, name));
-      all = all && fn;
-    };
-    bind(init, "Mix_Init");
-    bind(quit, "Mix_Quit");
-    bind(open_audio, "Mix_OpenAudio");
-    bind(close_audio, "Mix_CloseAudio");
-    bind(allocate_channels, "Mix_AllocateChannels");
-    bind(volume, "Mix_Volume");
-    bind(load_wav_rw, "Mix_LoadWAV_RW");
-    bind(free_chunk, "Mix_FreeChunk");
-    bind(query_spec, "Mix_QuerySpec");
-    bind(quick_load_raw, "Mix_QuickLoad_RAW");
-    bind(play_channel_timed, "Mix_PlayChannelTimed");
-    bind(pause, "Mix_Pause");
-    bind(resume, "Mix_Resume");
-    bind(halt_channel, "Mix_HaltChannel");
-    bind(playing, "Mix_Playing");
-    bind(pause_music, "Mix_PauseMusic");
-    bind(resume_music, "Mix_ResumeMusic");
-    if (all) return {};
-    SDL_UnloadObject(library);
-    library = nullptr;
-    return "SDL2_mixer lacks functions the sound needs";
+    if (!library.open("libSDL2_mixer-2.0.so.0")) return library.error();
+    library.bind(init, "Mix_Init");
+    library.bind(quit, "Mix_Quit");
+    library.bind(open_audio, "Mix_OpenAudio");
+    library.bind(close_audio, "Mix_CloseAudio");
+    library.bind(allocate_channels, "Mix_AllocateChannels");
+    library.bind(volume, "Mix_Volume");
+    library.bind(load_wav_rw, "Mix_LoadWAV_RW");
+    library.bind(free_chunk, "Mix_FreeChunk");
+    library.bind(query_spec, "Mix_QuerySpec");
+    library.bind(quick_load_raw, "Mix_QuickLoad_RAW");
+    library.bind(play_channel_timed, "Mix_PlayChannelTimed");
+    library.bind(pause, "Mix_Pause");
+    library.bind(resume, "Mix_Resume");
+    library.bind(halt_channel, "Mix_HaltChannel");
+    library.bind(playing, "Mix_Playing");
+    library.bind(pause_music, "Mix_PauseMusic");
+    library.bind(resume_music, "Mix_ResumeMusic");
+    return library.complete()
+               ? ""
+               : "SDL2_mixer is older than the sound needs (" + library.error() + ")";
   }
 };
 
