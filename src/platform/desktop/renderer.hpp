@@ -42,10 +42,10 @@ class Renderer : private DrawTarget {
   using Stats = DrawCounts;
 
   // What the pictures of files may hold decoded at once; past it, the ones drawn longest ago
-  // are let go (never those of the frame being drawn). About four full-screen pictures: more
-  // than a view draws, while a room come back to decodes again in a few milliseconds, and the
+  // are let go (never those of the frame being drawn). Two rooms' backgrounds and the small
+  // pictures of a view: a room come back to after others decodes again (about 10 ms), and the
   // window stays within 64 MB however many views were seen.
-  static constexpr std::size_t kTextureBudget = 16u << 20;
+  static constexpr std::size_t kTextureBudget = 10u << 20;
 
   // `store` (may be null) holds the pictures made at run time; `log` hears of files that do
   // not load, once each.
