@@ -100,19 +100,12 @@ const Renderer::Texture* Renderer::file_texture(const fs::path& file) {
   // Decoded by the same decoder as every other picture of the game: the window need not load
   // an image library with codecs for kinds of files no scene holds.
   std::optional<Image> img = load_image_file(file);
-  SDL_Surface* decoded =
+  // In the pixel layout the image library gave its pictures before, so every picture blends to
+  // the same pixels as it always did.
+  SDL_Surface* s =
       img ? SDL_CreateRGBSurfaceWithFormatFrom(img->rgba.data(), img->width, img->height, 32,
                                                img->width * 4, SDL_PIXELFORMAT_RGBA32)
           : nullptr;
-  // In the channel order the outputs draw in, and without alpha when no pixel is see-through
-  // (a room's background): the renderer then copies rows instead of converting each pixel.
-  bool solid = img.has_value();
-  for (std::size_t i = 3; solid && i < img->rgba.size(); i += 4) solid = img->rgba[i] == 255;
-  SDL_Surface* s = decoded
-                       ? SDL_ConvertSurfaceFormat(
-                             decoded, solid ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888, 0)
-                       : nullptr;
-  if (decoded) SDL_FreeSurface(decoded);
   if (s) {
     t.texture = texture_from(renderer_, s, &t.opaque);
     t.width = s->w;
