@@ -100,12 +100,20 @@ const Renderer::Texture* Renderer::file_texture(const fs::path& file) {
   // Decoded by the same decoder as every other picture of the game: the window need not load
   // an image library with codecs for kinds of files no scene holds.
   std::optional<Image> img = load_image_file(file);
-  // In the pixel layout the image library gave its pictures before, so every picture blends to
-  // the same pixels as it always did.
   SDL_Surface* s =
       img ? SDL_CreateRGBSurfaceWithFormatFrom(img->rgba.data(), img->width, img->height, 32,
                                                img->width * 4, SDL_PIXELFORMAT_RGBA32)
           : nullptr;
+  // A picture without a see-through pixel (a room's background) is kept without alpha, in the
+  // outputs' own layout, so drawing it copies rows instead of converting every pixel; the
+  // others keep the layout the image library gave them, so they blend to the same pixels.
+  bool solid = s != nullptr;
+  for (std::size_t i = 3; solid && i < img->rgba.size(); i += 4) solid = img->rgba[i] == 255;
+  if (solid) {
+    SDL_Surface* copy = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB888, 0);
+    SDL_FreeSurface(s);
+    s = copy;
+  }
   if (s) {
     t.texture = texture_from(renderer_, s, &t.opaque);
     t.width = s->w;
