@@ -27,7 +27,12 @@ int run_scene_script(const RunOptions& options, const BehaviourRegistry& registr
   // The whole script first: a typo late in it must not cost a run up to that line.
   Script script = load_script(options.script, commands);
   if (!script.ok()) {
-    for (auto& e : script.errors) err << e << '\n';
+    // The first hundred in full, so a file that is no script at all still ends in a summary.
+    constexpr std::size_t kListed = 100;
+    for (std::size_t i = 0; i < script.errors.size() && i < kListed; ++i)
+      err << cut_for_message(script.errors[i], 600) << '\n';
+    if (script.errors.size() > kListed)
+      err << "and " << script.errors.size() - kListed << " more errors, not listed\n";
     err << script.file << ": " << script.errors.size()
         << (script.errors.size() == 1 ? " error" : " errors") << "; nothing was run\n";
     return kExitUnusable;
@@ -91,8 +96,7 @@ int check_scene(const fs::path& scene, const BehaviourRegistry& registry, std::o
   SceneLoadResult loaded = load_scene(session.world(), scene);
   if (!loaded.ok()) {
     for (auto& p : loaded.problems) out << p.text() << '\n';
-    err << loaded.problems.size() << (loaded.problems.size() == 1 ? " problem" : " problems")
-        << '\n';
+    err << loaded.count() << (loaded.count() == 1 ? " problem" : " problems") << '\n';
     return kExitFailed;
   }
 

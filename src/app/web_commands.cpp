@@ -54,7 +54,7 @@ void register_web_commands(ScriptCommands& c) {
             StandInHttp* h = downloads(ctx);
             if (!h) return;
             std::string why;
-            auto bytes = read_regular_file(path, 16u << 20, &why);
+            auto bytes = read_regular_file(path, file_caps::kDownload, &why);
             if (!bytes)
               return ctx.stop("http answer-file: cannot read " + path.string() + ": " + why);
             h->answer(url,

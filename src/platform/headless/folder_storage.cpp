@@ -13,39 +13,6 @@ namespace lodge {
 
 namespace fs = std::filesystem;
 
-std::optional<std::vector<std::uint8_t>> read_regular_file(const fs::path& file,
-                                                           std::size_t max_bytes,
-                                                           std::string* why) {
-  auto fail = [&](const char* reason) -> std::optional<std::vector<std::uint8_t>> {
-    if (why) *why = reason;
-    return std::nullopt;
-  };
-  // Opened first and asked afterwards, so the file asked about is the one read. O_NONBLOCK
-  // keeps a named pipe from holding the open.
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return fail("cannot open it");
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return fail("not a regular file");
-  }
-  if (static_cast<std::uint64_t>(st.st_size) > max_bytes) {
-    ::close(fd);
-    return fail("larger than any file of its kind");
-  }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  if (done != bytes.size()) return fail("cannot read it whole");
-  return bytes;
-}
-
 FolderStorage::FolderStorage(fs::path folder, bool durable)
     : folder_(std::move(folder)), durable_(durable) {
   std::error_code ec;

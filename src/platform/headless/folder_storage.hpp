@@ -2,16 +2,10 @@
 
 #include <filesystem>
 
+#include "engine/text_file.hpp"
 #include "platform/storage.hpp"
 
 namespace lodge {
-
-// A regular file of at most `max_bytes`, read through one bounded path: a directory, a device,
-// a pipe or a larger file is refused (with the reason in `why`) before it is read, so no file
-// can stall or balloon a reader.
-std::optional<std::vector<std::uint8_t>> read_regular_file(const std::filesystem::path& file,
-                                                           std::size_t max_bytes,
-                                                           std::string* why = nullptr);
 
 // Storage in a folder on disk. Writes go to a temporary file in the same folder, are flushed,
 // then renamed over the old file, so a crash or a full disk mid-write keeps the old file whole.
@@ -21,7 +15,7 @@ std::optional<std::vector<std::uint8_t>> read_regular_file(const std::filesystem
 // when the storage opens.
 class FolderStorage : public Storage {
  public:
-  static constexpr std::size_t kMaxFileBytes = std::size_t{1} << 20;
+  static constexpr std::size_t kMaxFileBytes = file_caps::kSave;
   // `durable`: each write reaches the disk before it replaces the file (fsync). A folder that
   // is thrown away when the run ends (a test's, `lodge run`'s own) needs no such wait.
   explicit FolderStorage(std::filesystem::path folder, bool durable = true);

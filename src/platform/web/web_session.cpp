@@ -41,12 +41,13 @@ WebSession::WebSession(const BehaviourRegistry& registry, const Options& options
 }
 
 bool WebSession::start() {
-  if (auto text = read_text_file(options_.manifest)) {
+  std::string why;
+  if (auto text = read_text_file(options_.manifest, file_caps::kManifest, &why)) {
     std::string error;
     manifest_ = ManifestCatalog::parse(*text, &error);
     if (!manifest_) log_.error(options_.manifest.string() + ": " + error);
   } else {
-    log_.error("cannot read the asset list " + options_.manifest.string());
+    log_.error("cannot read the asset list " + options_.manifest.string() + ": " + why);
   }
   if (!manifest_) {
     lodge_web_fail("The game could not load: its list of files did not arrive.");
