@@ -11,6 +11,7 @@
 #include "engine/world.hpp"
 #include "game/game_behaviours.hpp"
 #include "game/save_data.hpp"
+#include "platform/desktop/picture_decoder.hpp"
 #include "platform/headless/memory_log.hpp"
 
 namespace lodge::fuzz {
@@ -45,6 +46,16 @@ void script_parser(const std::uint8_t* data, std::size_t size) {
     return c;
   }();
   parse_script(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.lodge", commands);
+}
+
+void icon_decoder(const std::uint8_t* data, std::size_t size) {
+  DecodeLimits limits;
+  limits.max_side = 1024;
+  auto img = decode_png_or_jpeg({data, size}, limits);
+  if (!img) return;
+  if (img->width <= 0 || img->height <= 0 || img->width > 1024 || img->height > 1024 ||
+      img->rgba.size() != static_cast<std::size_t>(img->width) * img->height * 4)
+    std::abort();
 }
 
 }  // namespace lodge::fuzz

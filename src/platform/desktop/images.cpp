@@ -1,6 +1,5 @@
 #include "platform/desktop/images.hpp"
 
-#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -9,33 +8,6 @@
 #include <iterator>
 
 namespace lodge {
-
-std::optional<std::pair<int, int>> image_size(std::span<const std::uint8_t> bytes) {
-  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
-  int w = 0, h = 0, n = 0;
-  if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n))
-    return std::nullopt;
-  return std::pair{w, h};
-}
-
-std::optional<Image> decode_image(std::span<const std::uint8_t> bytes, int max_side) {
-  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
-  auto len = static_cast<int>(bytes.size());
-  int w = 0, h = 0, n = 0;
-  // The header first: the size decides whether decoding is worth the memory at all.
-  if (!stbi_info_from_memory(bytes.data(), len, &w, &h, &n)) return std::nullopt;
-  if (w <= 0 || h <= 0 || w > std::min(max_side, kMaxImageSide) ||
-      h > std::min(max_side, kMaxImageSide))
-    return std::nullopt;
-  unsigned char* data = stbi_load_from_memory(bytes.data(), len, &w, &h, &n, 4);
-  if (!data) return std::nullopt;
-  Image img;
-  img.width = w;
-  img.height = h;
-  img.rgba.assign(data, data + static_cast<std::size_t>(w) * h * 4);
-  stbi_image_free(data);
-  return img;
-}
 
 std::optional<Image> load_image_file(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -28,6 +28,7 @@ struct Image {
 constexpr int kMaxImageSide = 8192;
 
 // PNG or JPEG bytes; nothing when they are neither, or larger than `max_side` on a side.
+// Decoded as untrusted input (picture_decoder.hpp).
 std::optional<Image> decode_image(std::span<const std::uint8_t> bytes,
                                   int max_side = kMaxImageSide);
 // The size PNG or JPEG bytes declare in their header, without decoding them.
