@@ -41,6 +41,12 @@ int run_scene_script(const RunOptions& options, const BehaviourRegistry& registr
 
   std::optional<TempFolder> temp;
   fs::path data_dir = options.data_dir;
+  std::error_code ec;
+  if (!data_dir.empty() && fs::exists(data_dir, ec) && !fs::is_directory(data_dir, ec)) {
+    // Every save would fail, and the run would test a game that keeps nothing.
+    err << "lodge run: the data folder " << data_dir.string() << " is not a folder\n";
+    return kExitUnusable;
+  }
   if (data_dir.empty()) {
     temp.emplace("lodge-run", /*in_memory=*/true);
     if (temp->path().empty()) {
@@ -75,7 +81,17 @@ int run_scene_script(const RunOptions& options, const BehaviourRegistry& registr
           << '\n';
       return kExitUnusable;
     }
-    if (!g || !session.storage().write(g->save_file_name(), *bytes)) {
+    if (auto d = decode_save(*bytes); !d) {
+      if (!options.fresh_if_not_a_save) {
+        err << "lodge run: " << options.save.string() << " is not a save file ("
+            << d.error().message << "); give --fresh-if-not-a-save to start a fresh game instead\n";
+        return kExitUnusable;
+      }
+      err << "lodge run: " << options.save.string() << " is not a save file (" << d.error().message
+          << "); a fresh game starts, as --fresh-if-not-a-save asks\n";
+      bytes.reset();
+    }
+    if (!g || (bytes && !session.storage().write(g->save_file_name(), *bytes))) {
       err << "lodge run: --save needs a scene with a Global on its root\n";
       return kExitUnusable;
     }
@@ -236,7 +252,10 @@ int lodge_main(int argc, const char* const* argv, std::ostream& out, std::ostrea
   run_cmd->add_option("--build", run.build, "Which build to play as: phone, web or other")
       ->transform(CLI::CheckedTransformer(builds, CLI::ignore_case));
   run_cmd->add_option("--save", run.save,
-                      "A save file to start from, put in the data folder before the game starts");
+                      "A save file to start from, put in the data folder before the game starts; "
+                      "a file that holds no save is an error");
+  run_cmd->add_flag("--fresh-if-not-a-save", run.fresh_if_not_a_save,
+                    "With --save: a file that holds no save starts a fresh game instead");
 
   fs::path check_dir;
   CLI::App* check_cmd = app.add_subcommand("check", "Load a scene and list every problem in it");

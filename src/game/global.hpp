@@ -21,6 +21,7 @@
 #include "engine/behaviour.hpp"
 #include "game/content.hpp"
 #include "game/save_data.hpp"
+#include "game/save_notice.hpp"
 #include "platform/http.hpp"
 #include "platform/services.hpp"
 #include "rooms/hotspot_hint.hpp"
@@ -212,6 +213,11 @@ class Global : public Behaviour {
   // Reads the save file into the live state; a file that does not hold a save is logged and
   // moved aside, and the state stays as it was. True when the file was loaded.
   bool load_save();
+  // At start: a folder or a device where the save file belongs is moved aside, so saves can
+  // be written (save_file.cpp).
+  void clear_save_path();
+  std::string aside_name() const;
+  SaveNotice save_notice_;
 };
 
 }  // namespace lodge

@@ -41,7 +41,8 @@ struct DataFolder {
   DataFolder& operator=(const DataFolder&) = delete;
 };
 
-// Storage in a folder that also counts the saves written through it.
+// Storage in a folder that also counts the saves written through it, and can refuse them as a
+// full disk does.
 class CountingStorage : public Storage {
  public:
   explicit CountingStorage(const std::filesystem::path& folder) : inner_(folder) {}
@@ -51,12 +52,14 @@ class CountingStorage : public Storage {
   }
   bool write(std::string_view n, const std::vector<std::uint8_t>& b) override {
     ++writes;
-    return inner_.write(n, b);
+    return !full && inner_.write(n, b);
   }
   bool remove(std::string_view n) override { return inner_.remove(n); }
   bool rename(std::string_view a, std::string_view b) override { return inner_.rename(a, b); }
   std::string describe() const override { return inner_.describe(); }
+  std::string obstacle(std::string_view n) const override { return inner_.obstacle(n); }
   int writes = 0;
+  bool full = false;
 
  private:
   FolderStorage inner_;

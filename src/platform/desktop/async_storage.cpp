@@ -44,7 +44,8 @@ void AsyncStorage::report_failures() {
   if (log_)
     for (const auto& name : failed)
       log_->error("storage: could not save " + name + " in " + inner_.describe() +
-                  "; the previous file is kept");
+                  (inner_.exists(name) ? "; the previous file is kept"
+                                       : "; there is no earlier file to keep"));
 }
 
 void AsyncStorage::flush() {
@@ -70,13 +71,18 @@ std::optional<std::vector<std::uint8_t>> AsyncStorage::read(std::string_view nam
 }
 
 bool AsyncStorage::write(std::string_view name, const std::vector<std::uint8_t>& bytes) {
+  bool earlier_failed = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& f : failed_) earlier_failed = earlier_failed || f == name;
+  }
   report_failures();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     pending_[std::string(name)] = bytes;
   }
   changed_.notify_all();
-  return true;
+  return !earlier_failed;
 }
 
 bool AsyncStorage::remove(std::string_view name) {

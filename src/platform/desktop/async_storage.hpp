@@ -28,10 +28,14 @@ class AsyncStorage : public Storage {
 
   bool exists(std::string_view name) const override;
   std::optional<std::vector<std::uint8_t>> read(std::string_view name) const override;
+  // Hands the bytes over. False when an earlier write of this file has failed since the last
+  // call: the caller learns of a full disk at its next save, as late as a write off the
+  // frame thread allows.
   bool write(std::string_view name, const std::vector<std::uint8_t>& bytes) override;
   bool remove(std::string_view name) override;
   bool rename(std::string_view from, std::string_view to) override;
   std::string describe() const override { return inner_.describe(); }
+  std::string obstacle(std::string_view name) const override { return inner_.obstacle(name); }
 
   // Returns once every write handed over so far is on disk (or has failed).
   void flush();

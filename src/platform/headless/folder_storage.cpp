@@ -62,6 +62,28 @@ bool FolderStorage::write(std::string_view name, const std::vector<std::uint8_t>
   return ok;
 }
 
+std::string FolderStorage::obstacle(std::string_view name) const {
+  auto p = path_of(name);
+  std::error_code ec;
+  // Through a link, as a reader would go: a link to a file is a file, a dangling one nothing.
+  const fs::file_status st = p ? fs::status(*p, ec) : fs::file_status{};
+  switch (st.type()) {
+    case fs::file_type::not_found:
+    case fs::file_type::none:
+    case fs::file_type::regular:
+      return {};
+    case fs::file_type::directory:
+      return "a folder";
+    case fs::file_type::fifo:
+      return "a named pipe";
+    case fs::file_type::character:
+    case fs::file_type::block:
+      return "a device";
+    default:
+      return "not a file";
+  }
+}
+
 bool FolderStorage::remove(std::string_view name) {
   auto p = path_of(name);
   std::error_code ec;

@@ -25,6 +25,7 @@ class FolderStorage : public Storage {
   bool remove(std::string_view name) override;
   bool rename(std::string_view from, std::string_view to) override;
   std::string describe() const override { return folder_.string(); }
+  std::string obstacle(std::string_view name) const override;
   const std::filesystem::path& folder() const { return folder_; }
 
  private:

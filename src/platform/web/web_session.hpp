@@ -31,6 +31,8 @@ class BrowserStorage : public Storage {
   bool remove(std::string_view name) override;
   bool rename(std::string_view from, std::string_view to) override;
   std::string describe() const override { return "the browser's store (" + disk_.describe() + ")"; }
+  // A record of the store that came back as a folder or a device where the save belongs.
+  std::string obstacle(std::string_view name) const override { return disk_.obstacle(name); }
 
  private:
   bool changed(bool ok);

@@ -54,12 +54,16 @@ TEST(AsyncStorage, AWriteThatFailedIsReported) {
   MemoryLog log;
   {
     AsyncStorage storage(disk, &log);
-    storage.write("save.txt", bytes_of(1));
+    EXPECT_TRUE(storage.write("save.txt", bytes_of(1)));
     storage.flush();
-    storage.write("save.txt", bytes_of(2));
+    // The caller hears of the failure at its next write, so the game can tell the player.
+    EXPECT_FALSE(storage.write("save.txt", bytes_of(2)));
   }
-  EXPECT_GE(log.count("storage: could not save save.txt in a full disk; the previous file is kept"),
-            1u);
+  // Nothing was ever written, so nothing earlier is claimed to be kept.
+  EXPECT_GE(
+      log.count(
+          "storage: could not save save.txt in a full disk; there is no earlier file to keep"),
+      1u);
 }
 
 }  // namespace

@@ -1,0 +1,60 @@
+#include "game/save_notice.hpp"
+
+#include "engine/behaviour.hpp"
+#include "engine/components.hpp"
+#include "engine/node.hpp"
+#include "engine/world.hpp"
+
+namespace lodge {
+
+namespace {
+
+// Above everything a scene draws, the completion screens and the menu included.
+constexpr int kOrder = 30000;
+constexpr float kWidth = 8.4f, kHeight = 0.78f;
+
+}  // namespace
+
+Node* SaveNotice::build(Behaviour& owner) {
+  World& world = owner.world();
+  if (Node* old = world.root().child("save_notice")) return old;
+  if (!backdrop_) {
+    backdrop_ = std::make_unique<Picture>();
+    backdrop_->name = "save_notice";
+    backdrop_->width = 100;
+    backdrop_->height = 100;
+    backdrop_->pixels_per_unit = 100;  // one unit square, scaled to the panel
+  }
+  Node& notice = world.create_node("save_notice", &world.root());
+  Node& panel = world.create_node("panel", &notice);
+  Sprite& s = panel.add_sprite();
+  s.picture = backdrop_.get();
+  s.color = {0.16f, 0.07f, 0.05f, 0.92f};  // dark red-brown: a warning, not a part of the room
+  s.sorting_order = kOrder;
+  panel.set_local_scale({kWidth, kHeight, 1});
+  Node& text = world.create_node("text", &notice);
+  TextField& t = text.add_text();
+  t.size = 0.25f;
+  t.color = {1.0f, 0.93f, 0.82f, 1};
+  t.sorting_order = kOrder + 1;
+  t.width = kWidth - 0.4f;
+  return &notice;
+}
+
+void SaveNotice::show(Behaviour& owner, const std::string& text) {
+  Node* notice = build(owner);
+  const Camera& cam = owner.world().camera();
+  // At the top of the view, clear of the inventory strip and the menu button at the sides.
+  notice->set_local_position({cam.position.x, cam.position.y + cam.size - kHeight / 2 - 0.12f, 0});
+  if (Node* t = notice->child("text"); t && t->text()) t->text()->text = text;
+  notice->set_active(true);
+  const std::uint64_t mine = ++shown_;
+  owner.invoke_fn(
+      [this, mine, &owner] {
+        if (mine != shown_) return;  // a later failure keeps it up longer
+        if (Node* n = owner.world().root().child("save_notice")) n->set_active(false);
+      },
+      kSeconds);
+}
+
+}  // namespace lodge
