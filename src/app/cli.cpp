@@ -91,7 +91,7 @@ int run_scene_script(const RunOptions& options, const BehaviourRegistry& registr
           << "); a fresh game starts, as --fresh-if-not-a-save asks\n";
       bytes.reset();
     }
-    if (!g || (bytes && !session.storage().write(g->save_file_name(), *bytes))) {
+    if (bytes && (!g || !session.storage().write(g->save_file_name(), *bytes))) {
       err << "lodge run: --save needs a scene with a Global on its root\n";
       return kExitUnusable;
     }

@@ -35,8 +35,7 @@ std::string cut_for_message(std::string_view text, std::size_t max) {
     return at;
   };
   std::size_t head = boundary(keep), tail = boundary(text.size() - keep);
-  return std::string(text.substr(0, head)) + std::string(gap) + std::string(text.substr(tail)) +
-         " (" + std::to_string(text.size()) + " bytes)";
+  return std::string(text.substr(0, head)) + std::string(gap) + std::string(text.substr(tail));
 }
 
 namespace {

@@ -18,9 +18,9 @@ void Global::SaveGame() {
     world().log().error("SaveGame: could not write " + save_file_name() + " in " +
                         storage->describe() +
                         (kept ? "; the previous save is kept" : "; there is no earlier save"));
-    save_notice_.show(*this, kept ? "Your progress could not be saved. Play on: the last save "
-                                    "is kept, and the game tries again at your next step."
-                                  : "Your progress could not be saved. Play on: the game "
+    save_notice_.show(*this, kept ? "Your progress could not be saved.\nPlay on: the last save "
+                                    "is kept, and the game tries again."
+                                  : "Your progress could not be saved.\nPlay on: the game "
                                     "tries again at your next step.");
     return;
   }

@@ -11,7 +11,8 @@ namespace {
 
 // Above everything a scene draws, the completion screens and the menu included.
 constexpr int kOrder = 30000;
-constexpr float kWidth = 8.4f, kHeight = 0.78f;
+// Narrow enough to leave the top corners, where scenes keep a close button and a badge, free.
+constexpr float kWidth = 6.6f, kHeight = 0.78f;
 
 }  // namespace
 
@@ -44,8 +45,12 @@ Node* SaveNotice::build(Behaviour& owner) {
 void SaveNotice::show(Behaviour& owner, const std::string& text) {
   Node* notice = build(owner);
   const Camera& cam = owner.world().camera();
-  // At the top of the view, clear of the inventory strip and the menu button at the sides.
-  notice->set_local_position({cam.position.x, cam.position.y + cam.size - kHeight / 2 - 0.12f, 0});
+  // In world units whatever the root's scale, at the top of the view, between the corners
+  // where scenes keep their buttons.
+  const Vec3 root_scale = owner.world().root().lossy_scale();
+  notice->set_local_scale(
+      {root_scale.x != 0 ? 1 / root_scale.x : 1, root_scale.y != 0 ? 1 / root_scale.y : 1, 1});
+  notice->set_position({cam.position.x, cam.position.y + cam.size - kHeight / 2 - 0.12f, 0});
   if (Node* t = notice->child("text"); t && t->text()) t->text()->text = text;
   notice->set_active(true);
   const std::uint64_t mine = ++shown_;
