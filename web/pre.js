@@ -9,9 +9,15 @@ Module['preRun'].push(function () {
   FS.mkdir('/save');
   FS.mount(IDBFS, {}, '/save');
   addRunDependency('lodge-saves');
-  FS.syncfs(true, function (err) {
-    if (err) console.warn('[warning] saves: cannot read the browser store: ' + err);
-    removeRunDependency('lodge-saves');
+  // A record of the store that is neither a file nor a folder (a pipe, a device: a profile
+  // damaged or written by hand) would stop the file system's read-back halfway, and the game
+  // would start without its save and then write a fresh one over it. Such records go first.
+  // A folder where the save belongs is moved aside by the game itself.
+  dropStrangeRecords(function () {
+    FS.syncfs(true, function (err) {
+      if (err) console.warn('[warning] saves: cannot read the browser store: ' + err);
+      removeRunDependency('lodge-saves');
+    });
   });
 
   FS.mkdir('/game');
@@ -35,6 +41,43 @@ Module['preRun'].push(function () {
       });
   });
 });
+
+// Deletes the records of the saves' store that are neither files nor folders, then calls `done`
+// (also when the store cannot be opened: the read-back then says why).
+function dropStrangeRecords(done) {
+  var req;
+  try {
+    req = indexedDB.open('/save');
+  } catch (e) {
+    return done();
+  }
+  req.onerror = function () { done(); };
+  req.onupgradeneeded = function () {};  // a new store: the file system makes its tables
+  req.onsuccess = function () {
+    var db = req.result;
+    if (!db.objectStoreNames.contains('FILE_DATA')) {
+      db.close();
+      return done();
+    }
+    var tx = db.transaction('FILE_DATA', 'readwrite');
+    var kind = function (mode) { return mode & 61440; };  // S_IFMT
+    tx.objectStore('FILE_DATA').openCursor().onsuccess = function (e) {
+      var cursor = e.target.result;
+      if (!cursor) return;
+      var v = cursor.value;
+      if (!v || (kind(v.mode) !== 32768 && kind(v.mode) !== 16384)) {  // S_IFREG, S_IFDIR
+        console.warn('[warning] saves: the browser store held ' + cursor.key +
+                     ', which is no file; it is dropped');
+        cursor.delete();
+      }
+      cursor.continue();
+    };
+    tx.oncomplete = tx.onerror = tx.onabort = function () {
+      db.close();
+      done();
+    };
+  };
+}
 
 // What the hosting page may call on the game, each taking plain values.
 Module['kiln_call'] = function (domain) {

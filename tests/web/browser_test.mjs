@@ -447,3 +447,72 @@ test('a game saved in act two resumes, and the map view draws as on the desktop'
     fs.rmSync(data, { recursive: true, force: true });
   }
 });
+
+// The store's records as the game's file system keeps them: database "/save", FILE_DATA.
+function putRecords(records) {
+  return new Promise((ok, fail) => {
+    const req = indexedDB.open('/save');
+    req.onerror = fail;
+    req.onsuccess = () => {
+      const tx = req.result.transaction('FILE_DATA', 'readwrite');
+      for (const [key, mode] of records) tx.objectStore('FILE_DATA').put({ timestamp: new Date(), mode }, key);
+      tx.oncomplete = () => { req.result.close(); ok(); };
+      tx.onerror = fail;
+    };
+  });
+}
+function recordMode(key) {
+  return new Promise((ok, fail) => {
+    const req = indexedDB.open('/save');
+    req.onerror = fail;
+    req.onsuccess = () => {
+      const get = req.result.transaction('FILE_DATA').objectStore('FILE_DATA').get(key);
+      get.onsuccess = () => { req.result.close(); ok(get.result ? get.result.mode : 0); };
+      get.onerror = fail;
+    };
+  });
+}
+
+test('a stored record that is no file is set aside or dropped; a failed save shows its notice and play goes on', async () => {
+  const context = await newContext();
+  const page = await openGame(context);
+  const save = '/save/hollow_lodge_run.txt';
+  // A folder where the save belongs, and a pipe: what a damaged profile can hold.
+  await page.evaluate(putRecords, [[save, 0o40755], ['/save/stray', 0o10600]]);
+  page.lines = [];
+  page.errors = [];
+  await page.reload();
+  await untilPlaying(page);
+  assert.ok(logged(page, 'is a folder, not a save file; moved aside to hollow_lodge_run.txt.bad'), page.lines.join('\n'));
+  assert.ok(logged(page, 'the browser store held /save/stray, which is no file; it is dropped'), page.lines.join('\n'));
+  // The fresh game's save is in the store again, as a file.
+  await page.waitForFunction(async (key) => {
+    const req = indexedDB.open('/save');
+    const mode = await new Promise((ok) => {
+      req.onsuccess = () => {
+        const get = req.result.transaction('FILE_DATA').objectStore('FILE_DATA').get(key);
+        get.onsuccess = () => { req.result.close(); ok(get.result ? get.result.mode : 0); };
+      };
+    });
+    return (mode & 0o170000) === 0o100000;
+  }, save, { timeout: 5000 });
+  assert.equal((await page.evaluate(recordMode, '/save/stray')), 0);
+
+  // Saves that fail in play: a folder stands where the save is written.
+  await page.evaluate((p) => {
+    const fs = window.LodgePage.game.FS;
+    fs.unlink(p);
+    fs.mkdir(p);
+  }, save);
+  await newGame(page);
+  await tap(page, 'Bg1/hs_nightstand');
+  await until(page, 'save_notice', true);
+  await until(page, 'zoom_container/zoom1', true);
+  if (process.env.LODGE_SHOTS_DIR)
+    await page.screenshot({ path: path.join(process.env.LODGE_SHOTS_DIR, 'web_save_notice.png') });
+  const text = await page.evaluate(() => window.LodgePage.game.node('save_notice/text'));
+  assert.ok(text.found && text.active, JSON.stringify(text));
+  // The only errors are the saves' own.
+  assert.deepEqual(page.errors.filter((e) => !/LoadGame: |SaveGame: could not write/.test(e)), []);
+  await context.close();
+});
