@@ -80,9 +80,10 @@ class Loader {
   SceneLoadResult run(const std::string& text) {
     read_all(text);
     if (result_.unlisted > 0)
-      result_.problems.push_back(
-          {file_, "", "",
-           "and " + std::to_string(result_.unlisted) + " more problems, not listed"});
+      result_.problems.push_back({file_, "", "",
+                                  "and " + std::to_string(result_.unlisted) +
+                                      (result_.unlisted == 1 ? " more problem" : " more problems") +
+                                      ", not listed"});
     return std::move(result_);
   }
 

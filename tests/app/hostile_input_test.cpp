@@ -268,7 +268,7 @@ TEST_F(HostileInput, EachFileIsAProblemNamedWithAStatusNoSignalAndBoundedMemory)
              R"({"root": {"children": [{"repeat": {"from": 0, "to": 100000, "node": {"name": "n{i}", "bogus": ")" +
              repeated('y', 200000) + R"("}}}]}})");
        },
-       kExitFailed, "more problems, not listed"},
+       kExitFailed, ", not listed"},
       {"a node name of 15 MB with a fault",
        [&] {
          return check(R"({"root": {"children": [{"name": ")" + repeated('n', 15u << 20) +
