@@ -11,6 +11,7 @@
 
 #include "app/behaviours.hpp"
 #include "app/headless_session.hpp"
+#include "app/play_check.hpp"
 #include "app/script_commands.hpp"
 #include "app/script_runner.hpp"
 #include "engine/scene_loader.hpp"
@@ -110,6 +111,27 @@ int check_scene(const fs::path& scene, const BehaviourRegistry& registry, std::o
   // Lines the behaviours log while waking are not the scene's problems; they are dropped.
   HeadlessSession session(registry, so);
   SceneLoadResult loaded = load_scene(session.world(), scene);
+  std::error_code ec;
+  fs::path file = fs::is_directory(scene, ec) ? scene / "scene.json" : scene;
+  // A scene that loads is held to the rules of play too, unless it says it breaks them.
+  if (loaded.ok() && loaded.check_play) {
+    loaded.problems = check_play_rules(session.world(), file.string());
+    // Listed and cut as the loader's own are: a scene of thousands of faulty nodes still ends
+    // in a summary one can read.
+    const std::size_t listed = SceneLimits{}.max_problems;
+    if (loaded.problems.size() > listed) {
+      loaded.unlisted = loaded.problems.size() - listed;
+      loaded.problems.resize(listed);
+      loaded.problems.push_back(
+          {file.string(), "", "",
+           "and " + std::to_string(loaded.unlisted) + " more problems, not listed"});
+    }
+    for (SceneProblem& p : loaded.problems) {
+      p.node_path = cut_for_message(p.node_path);
+      p.setting = cut_for_message(p.setting);
+      p.message = cut_for_message(p.message, 400);
+    }
+  }
   if (!loaded.ok()) {
     for (auto& p : loaded.problems) out << p.text() << '\n';
     err << loaded.count() << (loaded.count() == 1 ? " problem" : " problems") << '\n';
@@ -122,8 +144,6 @@ int check_scene(const fs::path& scene, const BehaviourRegistry& registry, std::o
     ++nodes;
     for (auto& b : n.behaviours()) ++behaviours, ++by_type[b->type().name];
   });
-  std::error_code ec;
-  fs::path file = fs::is_directory(scene, ec) ? scene / "scene.json" : scene;
   out << "OK " << file.string() << ": " << nodes << (nodes == 1 ? " node, " : " nodes, ")
       << behaviours << (behaviours == 1 ? " behaviour" : " behaviours");
   if (!by_type.empty()) {

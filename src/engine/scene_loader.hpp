@@ -26,6 +26,10 @@ struct SceneLoadResult {
   // many more there were, and `unlisted` counts them.
   std::vector<SceneProblem> problems;
   std::size_t unlisted = 0;
+  // The scene's "check": "play" (the default) asks `lodge check` for the rules of play as
+  // well; "load" only for what loading proves, for a test scene whose broken references are
+  // its point.
+  bool check_play = true;
   bool ok() const { return problems.empty(); }
   std::size_t count() const { return problems.size() + unlisted - (unlisted ? 1 : 0); }
 };

@@ -275,6 +275,21 @@ TEST_F(HostileInput, EachFileIsAProblemNamedWithAStatusNoSignalAndBoundedMemory)
                       R"(", "bogus": 1}]}})");
        },
        kExitFailed, "nnn … nnn"},
+      {"the bundled game with hundreds of collectibles that break its rules of play",
+       [&] {
+         fs::create_directories(scene_dir());
+         for (const char* d : {"art", "sounds"})
+           fs::create_directory_symlink(fs::path(game) / d, scene_dir() / d);
+         std::ifstream in(fs::path(game) / "scene.json", std::ios::binary);
+         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+         // One more child of the root: 300 collectibles whose names give no object number.
+         const std::string children = "\"children\": [";
+         text.insert(text.find(children) + children.size(),
+                     R"({"repeat": {"from": 0, "to": 299, "node": {"name": "x{i}",
+                         "behaviours": [{"type": "Object_Collect"}]}}}, )");
+         return check(text);
+       },
+       kExitFailed, "more problems, not listed"},
       {"a resolution of 2e9 written without a point",
        [&] { return check(R"({"resolution": [2000000000, 720], "root": {}})"); }, kExitFailed,
        "setting \"resolution\": expected [width, height] in pixels"},
