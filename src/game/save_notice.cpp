@@ -12,7 +12,7 @@ namespace {
 // Above everything a scene draws, the completion screens and the menu included.
 constexpr int kOrder = 30000;
 // Narrow enough to leave the top corners, where scenes keep a close button and a badge, free.
-constexpr float kWidth = 6.6f, kHeight = 0.78f;
+constexpr float kWidth = 7.0f, kHeight = 0.84f;
 
 }  // namespace
 
@@ -35,7 +35,7 @@ Node* SaveNotice::build(Behaviour& owner) {
   panel.set_local_scale({kWidth, kHeight, 1});
   Node& text = world.create_node("text", &notice);
   TextField& t = text.add_text();
-  t.size = 0.25f;
+  t.size = 0.27f;  // 27 pixels a line at 720: readable on a phone held sideways
   t.color = {1.0f, 0.93f, 0.82f, 1};
   t.sorting_order = kOrder + 1;
   t.width = kWidth - 0.4f;
