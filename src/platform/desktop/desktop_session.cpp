@@ -61,6 +61,11 @@ DesktopSession::DesktopSession(const BehaviourRegistry& registry, const Options&
   sv.kit = kit_.get();
   sv.build = options_.build;
   session_ = std::make_unique<Session>(registry, *log_, sv, options_.seed);
+  // A new run forgets the old one's panels and subscriptions; what the player made ready on
+  // the kit's control panel stays, as a phone's adverts would.
+  session_->set_between_runs([this] {
+    if (kit_) kit_->restart();
+  });
 }
 
 DesktopSession::~DesktopSession() {

@@ -38,6 +38,10 @@ WebSession::WebSession(const BehaviourRegistry& registry, const Options& options
   sv.build = BuildKind::web;
   sv.audio = &audio_;
   session_ = std::make_unique<Session>(registry, log_, sv, options.seed);
+  // The page named its host once; the game of a new run hears it again at its first frame.
+  session_->set_between_runs([this] {
+    if (domain_) page_.kiln_call(*domain_);
+  });
 }
 
 bool WebSession::start() {
@@ -80,6 +84,7 @@ void WebSession::frame(double now) {
       last_ < 0 ? World::kFrameSeconds : static_cast<float>(std::clamp(now - last_, 0.0, 0.1));
   last_ = now;
   page_.deliver([this](const std::string& domain) {
+    domain_ = domain;
     if (Global* g = session_->world().root().get<Global>()) g->kiln_call(domain);
   });
   if (loading_) {

@@ -88,6 +88,7 @@ class WebSession {
   CanvasCapture capture_{pictures_};
   CanvasRenderer renderer_{pictures_};
   std::unique_ptr<Session> session_;
+  std::optional<std::string> domain_;  // the page's last kiln_call, told again to a new run
   bool loading_ = true;
   bool fetching_ahead_ = false;  // the rest of the package, a few files a frame
   bool mouse_over_ = false;      // the game's pointer picture shows only where a mouse points
