@@ -34,6 +34,7 @@ class BrowserStorage : public Storage {
 
  private:
   bool changed(bool ok);
+  bool replace(std::string_view from, std::string_view to);
   FolderStorage disk_;
   WebPage* page_;
 };
