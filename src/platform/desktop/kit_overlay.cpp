@@ -121,7 +121,7 @@ std::vector<KitOverlay::Button> KitOverlay::control_buttons() const {
   for (auto [end, label] : ends) {
     out.push_back({{x, y, 112, 48},
                    label,
-                   [kit, end] { kit->set_rewarded_end(end); },
+                   [kit, e = end] { kit->set_rewarded_end(e); },
                    kit->rewarded_end() == end,
                    std::string("ends ") + StandInKit::end_name(end)});
     x += 122;
