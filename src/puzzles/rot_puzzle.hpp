@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/behaviour.hpp"
-#include "puzzles/puzzle_frame.hpp"
+#include "puzzles/framed_puzzle.hpp"
 
 namespace lodge {
 
-class rot_puzzle : public Behaviour {
+class rot_puzzle : public puzzles::FramedPuzzle {
  public:
   static constexpr const char* type_name = "rot_puzzle";
   static constexpr int rot_angle = 45;
@@ -52,7 +51,6 @@ class rot_puzzle : public Behaviour {
   void move_enab_fun() { rot_clk = true; }
   // The entry as it stands, in the entry's own colour.
   void show_entry();
-  void open_fun() { frame_.open_fun(); }
 
  private:
   bool solved() const;
@@ -69,7 +67,6 @@ class rot_puzzle : public Behaviour {
   Tween entry_shake_;
   Sequence entry_pop_;
   int shown_ = 0;  // the stop the dial shows, which a reset may set apart from the record's val
-  puzzles::PuzzleFrame frame_;
 };
 
 }  // namespace lodge

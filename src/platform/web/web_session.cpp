@@ -5,8 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/text_file.hpp"
-#include "game/game_behaviours.hpp"
-#include "game/global.hpp"
 #include "platform/web/web_js.hpp"
 
 namespace lodge {
@@ -50,7 +48,7 @@ WebSession::WebSession(const BehaviourRegistry& registry, const Options& options
   sv.build = BuildKind::web;
   sv.audio = &audio_;
   session_ = std::make_unique<Session>(registry, log_, sv, options.seed);
-  // The page named its host once; the game of a new run hears it again at its first frame.
+  // The page named its site once; the game of a new run hears it again at its first delivery.
   session_->set_between_runs([this] {
     if (domain_) page_.kiln_call(*domain_);
   });
@@ -95,10 +93,6 @@ void WebSession::frame(double now) {
   float dt =
       last_ < 0 ? World::kFrameSeconds : static_cast<float>(std::clamp(now - last_, 0.0, 0.1));
   last_ = now;
-  page_.deliver([this](const std::string& domain) {
-    domain_ = domain;
-    if (Global* g = session_->world().root().get<Global>()) g->kiln_call(domain);
-  });
   if (loading_) {
     if (load_started_ < 0) {
       load_started_ = now;

@@ -65,7 +65,10 @@ class WebSession {
   void pointer(Pointer kind, float x, float y);
   void back() { session_->world().press_back(); }
   void key(char letter) { session_->world().press_key(letter); }
-  void kiln_call(const std::string& domain) { page_.kiln_call(domain); }
+  void kiln_call(const std::string& domain) {
+    domain_ = domain;
+    page_.kiln_call(domain);
+  }
   bool portal_event(const std::string& name, int value) { return page_.portal_event(name, value); }
   FetchHttp& http() { return http_; }
   World& world() { return session_->world(); }
@@ -89,7 +92,7 @@ class WebSession {
   CanvasCapture capture_{pictures_};
   CanvasRenderer renderer_{pictures_};
   std::unique_ptr<Session> session_;
-  std::optional<std::string> domain_;  // the page's last kiln_call, told again to a new run
+  std::optional<std::string> domain_;  // the site the page last named, told again to a new run
   bool loading_ = true;
   bool fetching_ahead_ = false;  // the rest of the package, a few files a frame
   bool mouse_over_ = false;      // the game's pointer picture shows only where a mouse points
