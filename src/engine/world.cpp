@@ -18,6 +18,16 @@ World::~World() {
   root_.reset();
 }
 
+void World::end_run() {
+  if (ended_) return;
+  ended_ = true;
+  delayed_.clear();
+  root_->visit([](Node& n) {
+    for (auto& b : n.behaviours_)
+      if (b->awoken_) b->on_destroy();
+  });
+}
+
 // --- the tree ----------------------------------------------------------------------------
 
 std::shared_ptr<Node> World::make_detached(std::string name) {

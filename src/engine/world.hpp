@@ -122,6 +122,16 @@ class World {
   const Picture* cursor_picture() const { return cursor_picture_; }
   Vec2 cursor_hotspot() const { return cursor_hotspot_; }
 
+  // --- the run ---
+  // The game asks to start over as a new run: whoever turns the world (the session) ends it
+  // after this frame and starts the scene afresh, as a player quitting and coming back would.
+  void request_new_run() { new_run_requested_ = true; }
+  bool new_run_requested() const { return new_run_requested_; }
+  // The end of the run, before the world goes: every behaviour that woke lets go of what it
+  // holds outside (downloads, subscriptions, sounds), as when its node is destroyed. Called by
+  // the session while the services are still there; the world is not stepped afterwards.
+  void end_run();
+
   // Scene-wide settings the loader fills.
   std::string scene_dir;
 
@@ -227,6 +237,8 @@ class World {
   bool back_down_ = false;
   const Picture* cursor_picture_ = nullptr;
   Vec2 cursor_hotspot_;
+  bool new_run_requested_ = false;
+  bool ended_ = false;
 
   std::vector<std::weak_ptr<Node>> destroy_queue_;
   std::vector<std::weak_ptr<Node>> animated_;  // nodes with clips or particles

@@ -112,6 +112,8 @@ class Global : public Behaviour, public SaveData {
   void awake() override;
   void on_enable() override;
   void on_disable() override;
+  // The end of the run (a new run replaces it): the subscriptions go as at a deactivation.
+  void on_destroy() override { on_disable(); }
   void start() override;
   void update() override;
 

@@ -388,6 +388,38 @@ test('a finger plays as the mouse does; the back key leaves the web build where 
   await context.close();
 });
 
+// The save file lodge for node writes, playing the walkthrough up to the line `before` starts.
+function saveFromWalkthrough(data, before) {
+  const walkthrough = fs.readFileSync(path.join(source, 'content/hollow_lodge/walkthrough.lodge'), 'utf8');
+  const upTo = walkthrough.indexOf(before);
+  assert.ok(upTo > 0, `the walkthrough has no line ${JSON.stringify(before)} to stop before`);
+  fs.writeFileSync(path.join(data, 'part.lodge'), walkthrough.slice(0, upTo + 1));
+  execFileSync(process.execPath, ['--no-experimental-fetch', path.join(site, '..', 'lodge.js'), 'run',
+    '--scene', path.join(source, 'content/hollow_lodge'), '--script', path.join(data, 'part.lodge'),
+    '--data-dir', data, '--build', 'web'], { stdio: 'pipe' });
+  const saves = fs.readdirSync(data).filter((f) => f !== 'part.lodge');
+  assert.equal(saves.length, 1, `one save file expected: ${saves}`);
+  return { name: saves[0], bytes: fs.readFileSync(path.join(data, saves[0])) };
+}
+
+// Puts a save into the browser's store as the game's file system keeps it (database "/save",
+// FILE_DATA) and reloads the page, which then offers Resume.
+async function putSave(page, save) {
+  await page.evaluate(async ([name, bytes]) => {
+    await new Promise((ok, fail) => {
+      const req = indexedDB.open('/save');
+      req.onerror = fail;
+      req.onsuccess = () => {
+        const tx = req.result.transaction('FILE_DATA', 'readwrite');
+        tx.objectStore('FILE_DATA').put(
+          { timestamp: new Date(), mode: 33188, contents: new Uint8Array(bytes) }, '/save/' + name);
+        tx.oncomplete = () => { req.result.close(); ok(); };
+        tx.onerror = fail;
+      };
+    });
+  }, [save.name, [...save.bytes]]);
+}
+
 // Act two drawn on the canvas: a game saved at the map (by lodge for node, from the walkthrough
 // up to the map), resumed in the browser, five rooms walked by the pointer, and the map's view
 // — twelve masks over scrambled pieces — drawn as the desktop draws it.
@@ -395,35 +427,12 @@ test('a game saved in act two resumes, and the map view draws as on the desktop'
   const shots = desktopTitle && path.dirname(desktopTitle);
   const desktopMap = shots && fs.readdirSync(shots).find((f) => /_zoom14_map\.png$/.test(f));
   assert.ok(desktopMap, 'no desktop screenshot of the map view to compare with');
-  const walkthrough = fs.readFileSync(path.join(source, 'content/hollow_lodge/walkthrough.lodge'), 'utf8');
-  const upTo = walkthrough.indexOf('\n# --- 27.');
-  assert.ok(upTo > 0, 'the walkthrough has no section 27 (the map) to stop before');
   const data = fs.mkdtempSync(path.join(os.tmpdir(), 'lodge-web-save-'));
   try {
-    fs.writeFileSync(path.join(data, 'to_map.lodge'), walkthrough.slice(0, upTo + 1));
-    execFileSync(process.execPath, ['--no-experimental-fetch', path.join(site, '..', 'lodge.js'), 'run',
-      '--scene', path.join(source, 'content/hollow_lodge'), '--script', path.join(data, 'to_map.lodge'),
-      '--data-dir', data, '--build', 'web'], { stdio: 'pipe' });
-    const saves = fs.readdirSync(data).filter((f) => f !== 'to_map.lodge');
-    assert.equal(saves.length, 1, `one save file expected: ${saves}`);
-    const save = fs.readFileSync(path.join(data, saves[0]));
-
+    const save = saveFromWalkthrough(data, '\n# --- 27.');
     const context = await newContext();
     const page = await openGame(context);
-    // The browser's store as the game's file system keeps it: database "/save", FILE_DATA.
-    await page.evaluate(async ([name, bytes]) => {
-      await new Promise((ok, fail) => {
-        const req = indexedDB.open('/save');
-        req.onerror = fail;
-        req.onsuccess = () => {
-          const tx = req.result.transaction('FILE_DATA', 'readwrite');
-          tx.objectStore('FILE_DATA').put(
-            { timestamp: new Date(), mode: 33188, contents: new Uint8Array(bytes) }, '/save/' + name);
-          tx.oncomplete = () => { req.result.close(); ok(); };
-          tx.onerror = fail;
-        };
-      });
-    }, [saves[0], [...save]]);
+    await putSave(page, save);
     await page.reload();
     await untilPlaying(page);
     await tap(page, 'Title/Play_Page/Resume');
@@ -515,4 +524,61 @@ test('a stored record that is no file is set aside or dropped; a failed save sho
   // The only errors are the saves' own.
   assert.deepEqual(page.errors.filter((e) => !/LoadGame: |SaveGame: could not write/.test(e)), []);
   await context.close();
+});
+
+// The end of the game on the page: the last part dropped on the snowmobile, the completion
+// screen, and its button back to the title of a new run, which hears the page's host again;
+// from there, the end once more and Escape, which leads to the title too.
+test('the completion screen leads back to the title of a new run, by its button and by Escape', async () => {
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'lodge-web-save-'));
+  try {
+    const save = saveFromWalkthrough(data, '\ndrag-item 48 ');
+    const context = await newContext();
+    await context.route('https://hollowlodge.games/more_games.json',
+                        (r) => r.fulfill({ status: 200, contentType: 'application/json', body: '[]' }));
+    const page = await openGame(context);
+    await putSave(page, save);
+    for (const leave of ['button', 'Escape']) {
+      await page.reload();
+      await untilPlaying(page);
+      await page.evaluate(() => window.LodgePage.game.kiln_call('host.example'));
+      await tap(page, 'Title/Play_Page/Resume');
+      await until(page, 'Bg1', true);
+      for (const [p, room] of [['Bg1/board1/object/jmp3', 'Bg3'], ['inventory/left_arw', 'Bg5'],
+                               ['Bg5/board40/object/jmp10', 'Bg10']]) {
+        await tap(page, p, 800);
+        await until(page, room, true);
+        await page.waitForTimeout(900);
+      }
+      // The headlamp bulb, the one object left, in the strip's top box, onto the snowmobile.
+      const to = await node(page, 'Bg10/board45/panel/45');
+      await page.mouse.move(1205, 185);
+      await page.mouse.down();
+      await page.mouse.move(to.x, to.y, { steps: 12 });
+      await page.mouse.up();
+      await until(page, 'GameComplete', true, 12000);
+      const domains = page.lines.filter((l) => l.includes('domain_namehost.example')).length;
+      if (leave === 'button') {
+        await tap(page, 'GameComplete/title');
+      } else {
+        await page.keyboard.press('Escape');
+      }
+      await until(page, 'Title', true);
+      await until(page, 'GameComplete', false);
+      await until(page, 'Title/Play_Page/Resume', false);  // nothing to resume
+      await untilLogged(page, 'a new run');
+      const told = () => page.lines.filter((l) => l.includes('domain_namehost.example')).length;
+      const end = Date.now() + 3000;
+      while (told() <= domains && Date.now() < end) await page.waitForTimeout(50);
+      assert.ok(told() > domains, 'the new run hears the page\'s host again');
+      assert.deepEqual(page.errors, []);
+      // The next round starts from the same save again, put in after the new run's own fresh
+      // save has gone to the store.
+      await page.waitForTimeout(1000);
+      await putSave(page, save);
+    }
+    await context.close();
+  } finally {
+    fs.rmSync(data, { recursive: true, force: true });
+  }
 });

@@ -61,6 +61,11 @@ DesktopSession::DesktopSession(const BehaviourRegistry& registry, const Options&
   sv.kit = kit_.get();
   sv.build = options_.build;
   session_ = std::make_unique<Session>(registry, *log_, sv, options_.seed);
+  // A new run forgets the old one's panels and subscriptions; what the player made ready on
+  // the kit's control panel stays, as a phone's adverts would.
+  session_->set_between_runs([this] {
+    if (kit_) kit_->restart();
+  });
 }
 
 DesktopSession::~DesktopSession() {
@@ -193,6 +198,8 @@ bool DesktopSession::handle(const SDL_Event& e) {
       if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
         // An open dialog takes the back key, as a phone's does.
         if (!overlay_ || !overlay_->back()) w.press_back();
+      } else if (e.key.keysym.sym == SDLK_F2 && overlay_) {
+        overlay_->toggle_controls();
       } else if (e.key.keysym.sym == SDLK_F11 ||
                  ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
                   (e.key.keysym.mod & KMOD_ALT)))
@@ -254,6 +261,7 @@ bool DesktopSession::frame(float dt, Image* readback) {
   while (SDL_PollEvent(&e)) handle(e);
   session_->step(dt);
   if (session_->quit_requested()) quit_ = true;
+  if (overlay_) overlay_->tick(session_->world().time());
   // The game's own pointer picture replaces the system's while it is set.
   bool want_system = session_->world().cursor_picture() == nullptr;
   if (want_system != cursor_shown_) {

@@ -54,14 +54,17 @@ void StandInKit::initialize() {
   initialized_ = true;
 }
 
-bool StandInKit::interstitial_ready() const {
-  auto it = ready_.find(Format::interstitial);
+bool StandInKit::ready(Format format) const {
+  auto it = ready_.find(format);
   return it != ready_.end() && it->second;
 }
 
+bool StandInKit::interstitial_ready() const {
+  return ready(Format::interstitial);
+}
+
 bool StandInKit::rewarded_ready() const {
-  auto it = ready_.find(Format::rewarded);
-  return it != ready_.end() && it->second;
+  return ready(Format::rewarded);
 }
 
 void StandInKit::open_panel(Panel p) {

@@ -72,6 +72,9 @@ class StandInKit : public MobileKit {
   void set_load_fails(bool fails) { load_fails_ = fails; }
   // How the next rewarded adverts end when they close by themselves.
   void set_rewarded_end(RewardedEnd end) { rewarded_end_ = end; }
+  RewardedEnd rewarded_end() const { return rewarded_end_; }
+  // Whether an advert of `format` is ready now.
+  bool ready(Format format) const;
   // Closes the newest open alert with button 0 or 1, or -1 for a dismissal; false when none is
   // open.
   bool answer(int button);

@@ -13,14 +13,26 @@ bool BrowserStorage::changed(bool ok) {
   if (ok) page_->sync_files();
   return ok;
 }
+// The page's in-memory file system keeps a file that a rename replaced findable by its name:
+// a later delete takes one of the two, and the other still answers, so a save deleted at the
+// end of a game came back for the next run in the same page. A file is therefore never
+// renamed onto: the new one is written whole beside it, the old one deleted, then the new one
+// takes its name.
+bool BrowserStorage::replace(std::string_view from, std::string_view to) {
+  if (disk_.exists(to) && !disk_.remove(to)) return false;
+  return disk_.rename(from, to);
+}
 bool BrowserStorage::write(std::string_view name, const std::vector<std::uint8_t>& bytes) {
-  return changed(disk_.write(name, bytes));
+  std::string beside(name);
+  beside += ".new";
+  if (disk_.exists(beside)) disk_.remove(beside);
+  return changed(disk_.write(beside, bytes) && replace(beside, name));
 }
 bool BrowserStorage::remove(std::string_view name) {
   return changed(disk_.remove(name));
 }
 bool BrowserStorage::rename(std::string_view from, std::string_view to) {
-  return changed(disk_.rename(from, to));
+  return changed(replace(from, to));
 }
 
 WebSession::WebSession(const BehaviourRegistry& registry, const Options& options)
@@ -36,6 +48,10 @@ WebSession::WebSession(const BehaviourRegistry& registry, const Options& options
   sv.build = BuildKind::web;
   sv.audio = &audio_;
   session_ = std::make_unique<Session>(registry, log_, sv, options.seed);
+  // The page named its site once; the game of a new run hears it again at its first delivery.
+  session_->set_between_runs([this] {
+    if (domain_) page_.kiln_call(*domain_);
+  });
 }
 
 bool WebSession::start() {

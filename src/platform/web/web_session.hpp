@@ -36,6 +36,7 @@ class BrowserStorage : public Storage {
 
  private:
   bool changed(bool ok);
+  bool replace(std::string_view from, std::string_view to);
   FolderStorage disk_;
   WebPage* page_;
 };
@@ -66,7 +67,10 @@ class WebSession {
   void pointer(Pointer kind, float x, float y);
   void back() { session_->world().press_back(); }
   void key(char letter) { session_->world().press_key(letter); }
-  void kiln_call(const std::string& domain) { page_.kiln_call(domain); }
+  void kiln_call(const std::string& domain) {
+    domain_ = domain;
+    page_.kiln_call(domain);
+  }
   bool portal_event(const std::string& name, int value) { return page_.portal_event(name, value); }
   FetchHttp& http() { return http_; }
   World& world() { return session_->world(); }
@@ -90,6 +94,7 @@ class WebSession {
   CanvasCapture capture_{pictures_};
   CanvasRenderer renderer_{pictures_};
   std::unique_ptr<Session> session_;
+  std::optional<std::string> domain_;  // the site the page last named, told again to a new run
   bool loading_ = true;
   bool fetching_ahead_ = false;  // the rest of the package, a few files a frame
   bool mouse_over_ = false;      // the game's pointer picture shows only where a mouse points

@@ -11,6 +11,7 @@
 #include "app/script_runner.hpp"
 #include "desktop_test_support.hpp"
 #include "engine/builtins.hpp"
+#include "engine/text_file.hpp"
 #include "platform/desktop/curl_http.hpp"
 #include "platform/desktop/local_server.hpp"
 #include "platform/desktop/offscreen.hpp"
@@ -51,7 +52,8 @@ struct Completion {
   std::ostringstream report;
 
   Completion(BuildKind build, const std::string& list_url,
-             const std::filesystem::path& scene = scene_path("ads"), const char* script = nullptr) {
+             const std::filesystem::path& scene = scene_path("ads"), const char* script = nullptr,
+             const char* stop_at = nullptr) {
     register_behaviours(registry);
     register_script_commands(commands);
     HeadlessSession::Options o;
@@ -64,7 +66,12 @@ struct Completion {
     for (auto& p : loaded.problems) ADD_FAILURE() << p.text();
     screen()->more_games_url = list_url;
     if (script) {
-      Script s = load_script(script, commands);
+      // `stop_at` cuts the script before the first line that starts with it.
+      std::string text = read_text_file(script, file_caps::kScript).value_or("");
+      if (std::size_t cut = stop_at ? text.find(std::string("\n") + stop_at) : text.npos;
+          cut != text.npos)
+        text.resize(cut + 1);
+      Script s = parse_script(text, script, commands);
       EXPECT_TRUE(s.ok()) << (s.ok() ? "" : s.errors.front());
       EXPECT_TRUE(ScriptRunner(*session, report).run(s).passed()) << report.str();
     } else {
@@ -242,8 +249,9 @@ TEST(BundledCompletion, TheGamesScreenShowsTheDownloadedIcons) {
             "\"}";
   LocalServer list({{"/more_games.json", {200, body + "]", ""}}});
   std::filesystem::path game = std::filesystem::path(LODGE_SOURCE_DIR) / "content/hollow_lodge";
+  // The walkthrough up to the screen, not on from it to the title.
   Completion run(BuildKind::web, list.url("/more_games.json"), game,
-                 (game / "walkthrough.lodge").c_str());
+                 (game / "walkthrough.lodge").c_str(), "# The way on");
   Node* screen = run.session->world().root().find("GameComplete");
   ASSERT_TRUE(screen->active_in_hierarchy());
   for (int i = 1; i <= 4; ++i) EXPECT_TRUE(run.downloaded(i)) << i;

@@ -328,6 +328,7 @@ TEST_F(PhoneWindowTest, TheBackKeyAsksOnceAndAnOpenDialogTakesIt) {
 TEST_F(PhoneWindowTest, AdvertsBannerAndToastShowAsLabelledPanels) {
   kit().set_ready(StandInKit::Format::interstitial, true);
   kit().set_ready(StandInKit::Format::rewarded, true);
+  kit().set_ready(StandInKit::Format::banner, true);
   kit().show_banner(MobileKit::BannerPosition::top_left, MobileKit::BannerSize::standard);
   kit().toast("Please Watch a ad complete to see walkthrough");
   EXPECT_TRUE(near(shown_at(10, 10, "phone-banner-toast"), {250, 214, 90, 255}, 12));
@@ -346,6 +347,53 @@ TEST_F(PhoneWindowTest, AdvertsBannerAndToastShowAsLabelledPanels) {
   shown_at(640, 300, "phone-rating");
   click(640, 448);  // Done
   EXPECT_TRUE(kit().panels().empty());
+}
+
+// The kit's control panel plays the advert network: the player makes formats ready and
+// chooses how rewarded adverts end, by pointer, and the game's next advert follows it.
+TEST_F(PhoneWindowTest, TheControlPanelMakesAdvertsReadyAndChoosesHowRewardedOnesEnd) {
+  KitOverlay& overlay = *session->kit_overlay();
+  auto press = [&](const char* label) {
+    auto at = overlay.button_at(label);
+    ASSERT_TRUE(at) << label;
+    click(at->x, at->y);
+  };
+  kit().show_banner(MobileKit::BannerPosition::top_left, MobileKit::BannerSize::standard);
+  EXPECT_FALSE(near(shown_at(10, 10, "phone-no-banner-ready"), {250, 214, 90, 255}, 12))
+      << "a banner that is not ready shows nothing";
+  press("Kit");
+  ASSERT_TRUE(overlay.controls_open());
+  press("interstitial ready");
+  press("banner ready");
+  press("rewarded ready");
+  press("ends skipped");
+  shown_at(640, 300, "phone-kit-controls");
+  EXPECT_TRUE(kit().ready(StandInKit::Format::interstitial));
+  EXPECT_TRUE(kit().ready(StandInKit::Format::rewarded));
+  EXPECT_EQ(kit().rewarded_end(), StandInKit::RewardedEnd::skipped);
+  press("Done");
+  EXPECT_FALSE(overlay.controls_open());
+  EXPECT_TRUE(near(shown_at(10, 10, "phone-banner-ready"), {250, 214, 90, 255}, 12));
+
+  // A rewarded advert plays its moment and ends as chosen, by itself.
+  int completed = 0, skipped = 0;
+  kit().subscribe_rewarded([&](auto&&...) { ++completed; }, [&](auto&&...) { ++skipped; });
+  kit().show_rewarded();
+  for (int i = 0; i < 60 * 2; ++i) session->frame(World::kFrameSeconds);
+  EXPECT_FALSE(kit().panels().empty()) << "it plays for " << KitOverlay::kRewardedSeconds << " s";
+  for (int i = 0; i < 60 * 2; ++i) session->frame(World::kFrameSeconds);
+  EXPECT_TRUE(kit().panels().empty());
+  EXPECT_EQ(skipped, 1);
+  EXPECT_EQ(completed, 0);
+  // One chosen to fail ends at once, with no word to the game.
+  press("Kit");
+  press("ends failed");
+  key(SDLK_F2);
+  EXPECT_FALSE(overlay.controls_open());
+  kit().show_rewarded();
+  session->frame(World::kFrameSeconds);
+  EXPECT_TRUE(kit().panels().empty());
+  EXPECT_EQ(skipped + completed, 1);
 }
 
 }  // namespace
