@@ -13,7 +13,8 @@ mergeInto(LibraryManager.library, {
     audio: null,  // the AudioContext, made at the first tap (browsers allow sound only then)
     clips: {},    // clip id -> {state, buffer, url, waiting: [voice]}
     voices: {},   // voice id -> {clip, volume, pitch, loop, source, gain, playing, asked}
-    paused: false,
+    paused: false,  // the game's own pause of all sound (its sound button)
+    held: false,    // the page holds the game (the phone upright): silent whatever the game's
     page: null,   // the hosting page's functions, by name
     portal: null, // the portal SDK's operations
     syncing: false,
@@ -355,7 +356,7 @@ mergeInto(LibraryManager.library, {
     var AC = window.AudioContext || window.webkitAudioContext;
     if (!AC) return;
     if (!LODGE.audio) LODGE.audio = new AC();
-    if (LODGE.audio.state === 'suspended' && !LODGE.paused) LODGE.audio.resume();
+    if (LODGE.audio.state === 'suspended' && !LODGE.paused && !LODGE.held) LODGE.audio.resume();
     // Clips asked for before sound was allowed are decoded now.
     for (var k in LODGE.clips) {
       var clip = LODGE.clips[k];
@@ -444,13 +445,28 @@ mergeInto(LibraryManager.library, {
     LODGE.paused = !!on;
     if (!LODGE.audio) return;
     if (on) LODGE.audio.suspend();
-    else LODGE.audio.resume();
+    else if (!LODGE.held) LODGE.audio.resume();
+  },
+  // 0 no sound yet (no tap), 1 allowed but silent (held, paused, or not allowed yet), 2 playing.
+  lodge_web_audio_state__deps: ['$LODGE'],
+  lodge_web_audio_state: function () {
+    return !LODGE.audio ? 0 : LODGE.audio.state === 'running' ? 2 : 1;
+  },
+  lodge_web_audio_hold__deps: ['$LODGE'],
+  lodge_web_audio_hold: function (on) {
+    LODGE.held = !!on;
+    if (!LODGE.audio) return;
+    if (on) LODGE.audio.suspend();
+    else if (!LODGE.paused) LODGE.audio.resume();
   },
 
   // --- downloads ------------------------------------------------------------------------------
   lodge_web_fetch__deps: ['$LODGE', 'malloc'],
-  lodge_web_fetch: function (request, urlPtr, maxBytes) {
-    var url = LODGE.webAddress(LODGE.str(urlPtr));
+  lodge_web_fetch: function (request, urlPtr, maxBytes, own) {
+    LODGE.init();
+    // A file of the game's own site comes from beside the game's files, as the page has them.
+    var url = own ? new URL(LODGE.base + LODGE.str(urlPtr), document.baseURI).href
+                  : LODGE.webAddress(LODGE.str(urlPtr));
     var done = function (status, bytes, error) {
       var ptr = 0, len = 0;
       if (bytes && bytes.length) {
@@ -468,7 +484,7 @@ mergeInto(LibraryManager.library, {
     };
     if (!url) return done(0, null, 'not an http or https address');
     // No cookies of the player's go to other sites.
-    fetch(url, { credentials: 'omit', redirect: 'follow' })
+    fetch(url, { credentials: own ? 'same-origin' : 'omit', redirect: 'follow' })
       .then(function (r) {
         var declared = Number(r.headers.get('content-length') || 0);
         if (declared > maxBytes) throw new Error('the answer is larger than ' + maxBytes + ' bytes');
@@ -546,7 +562,7 @@ mergeInto(LibraryManager.library, {
       var r = c.getBoundingClientRect();
       var x = (e.clientX - r.left) * (c.width / Math.max(r.width, 1));
       var y = (e.clientY - r.top) * (c.height / Math.max(r.height, 1));
-      Module['_lodge_web_pointer'](kind, x, y);
+      Module['_lodge_web_pointer'](kind, x, y, e.pointerType === 'touch' ? 1 : 0);
     };
     c.addEventListener('pointerdown', function (e) {
       if (active !== null || (e.pointerType === 'mouse' && e.button !== 0)) return;
@@ -567,7 +583,7 @@ mergeInto(LibraryManager.library, {
     };
     c.addEventListener('pointerup', end);
     c.addEventListener('pointerleave', function (e) {
-      if (e.pointerType === 'mouse' && active === null) Module['_lodge_web_pointer'](3, 0, 0);
+      if (e.pointerType === 'mouse' && active === null) Module['_lodge_web_pointer'](3, 0, 0, 0);
     });
     c.addEventListener('pointercancel', end);
     window.addEventListener('keydown', function (e) {

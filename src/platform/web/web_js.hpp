@@ -39,8 +39,12 @@ void lodge_web_voice_play(int voice);
 void lodge_web_voice_stop(int voice);
 int lodge_web_voice_playing(int voice);
 void lodge_web_audio_pause(int on);
+// Sound held while the game is held (the phone upright), apart from the game's own pause.
+void lodge_web_audio_hold(int on);
+int lodge_web_audio_state();  // 0 no sound yet, 1 silent, 2 running
 // downloads, the page
-void lodge_web_fetch(unsigned request, const char* url, double max_bytes);
+// `own` 1: `url` is a file of the game's own site, relative to the game's folder.
+void lodge_web_fetch(unsigned request, const char* url, double max_bytes, int own);
 int lodge_web_open(const char* url);
 int lodge_web_page_call(const char* name);
 int lodge_web_portal_call(const char* name);

@@ -60,8 +60,14 @@ class WebSession {
 
   // `move` is a mouse's, `drag` a finger's or pen's; `leave`, the mouse left the canvas.
   enum class Pointer { down, move, up, leave, drag };
-  // A pointer event at a point of the canvas, in its backing pixels.
-  void pointer(Pointer kind, float x, float y);
+  // A pointer event at a point of the canvas, in its backing pixels; `touch` for a finger, whose
+  // press reaches controls up to kTouchMargin CSS pixels beside them.
+  void pointer(Pointer kind, float x, float y, bool touch = false);
+  static constexpr float kTouchMargin = 18;
+  // Held: the page shows something over the game (the phone upright) and the game waits,
+  // drawn as it stands, taking no input and making no sound, until let go.
+  void hold(bool on);
+  bool held() const { return held_; }
   void back() { session_->world().press_back(); }
   void key(char letter) { session_->world().press_key(letter); }
   void kiln_call(const std::string& domain) { page_.kiln_call(domain); }
@@ -69,8 +75,10 @@ class WebSession {
   FetchHttp& http() { return http_; }
   World& world() { return session_->world(); }
 
-  // "loading" or "playing", how much of the first view has arrived (0..1), the frames drawn,
-  // when the first view was first drawn (ms of the page's clock) and a frame's mean cost (ms).
+  // "loading" or "playing", whether it is held, the game's clock (s), the page's sound ("none"
+  // before the first tap, "silent" or "running"), how much of the first view
+  // has arrived (0..1), the frames drawn, when the first view was first drawn (ms of the page's
+  // clock) and a frame's mean cost (ms).
   std::string status() const;
   // A node as the page sees it: whether it shows, and its centre in the canvas's CSS pixels.
   std::string node_status(const std::string& path);
@@ -91,6 +99,7 @@ class WebSession {
   bool loading_ = true;
   bool fetching_ahead_ = false;  // the rest of the package, a few files a frame
   bool mouse_over_ = false;      // the game's pointer picture shows only where a mouse points
+  bool held_ = false;
   double progress_ = 0;
   double last_ = -1;
   double load_started_ = -1;
