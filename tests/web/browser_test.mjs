@@ -20,7 +20,8 @@ const desktopTitle = process.env.LODGE_DESKTOP_TITLE ||
     .map((p) => path.join(source, 'build', p, 'content/screenshots/01_title.png'))
     .find((f) => fs.existsSync(f));
 
-const AD_LIST = 'https://files.portal.example/hollowlodge/ad_controller.json';
+// The advert list, as the game asks its own site for it (beside the game's files).
+const AD_LIST = /\/ad_controller\.json$/;
 const list = (rows) => JSON.stringify([Object.assign(
   { gd_websites: '', a4g_websites: '', adinplay_websites: '', cpm_websites: '', others_ad: '' },
   rows)]);
@@ -124,6 +125,8 @@ async function openGame(context, url = '/') {
   const page = await context.newPage();
   page.errors = [];
   page.lines = [];
+  page.asked = [];
+  page.on('request', (r) => page.asked.push(r.url()));
   page.on('console', (m) => {
     page.lines.push(m.text());
     if (m.type() === 'error') page.errors.push(m.text());
@@ -446,4 +449,190 @@ test('a game saved in act two resumes, and the map view draws as on the desktop'
   } finally {
     fs.rmSync(data, { recursive: true, force: true });
   }
+});
+
+// --- phones --------------------------------------------------------------------------------
+
+const phone = (width, height) => ({ viewport: { width, height }, hasTouch: true, isMobile: true });
+const status = (page) => page.evaluate(() => window.LodgePage.game.status());
+const shotsDir = process.env.LODGE_SHOTS_DIR;
+const shot = async (page, name) => shotsDir && page.screenshot({ path: path.join(shotsDir, `web_${name}.png`) });
+
+// A finger on the touch screen, as a phone sends it: down at (x, y) or moved there, lifted.
+async function touch(page, type, [x, y] = []) {
+  page.cdp ??= await page.context().newCDPSession(page);
+  await page.cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1 }] });
+}
+async function finger(page, at, hold = 150) {
+  await touch(page, 'touchStart', at);
+  await page.waitForTimeout(hold);
+  await touch(page, 'touchEnd');
+  await page.waitForTimeout(150);
+}
+
+// The turn prompt's words while it shows, else null.
+const turnPrompt = (page) => page.evaluate(() => {
+  const p = document.querySelector('.lodge-turn');
+  return p && getComputedStyle(p).display !== 'none' ? p.textContent : null;
+});
+
+test('upright, a phone shows a prompt to turn it over the waiting game; turned, the game plays', async () => {
+  const context = await newContext(list({}), { ...phone(390, 844), deviceScaleFactor: 3 });
+  const page = await openGame(context);
+  assert.match(await turnPrompt(page) ?? '(none)', /Turn your phone/);
+  const waiting = await status(page);
+  assert.equal(waiting.held, true);
+  await page.waitForTimeout(400);
+  const later = await status(page);
+  assert.equal(later.time, waiting.time, 'time passed while the phone was upright');
+  assert.ok(later.frames > waiting.frames, 'the waiting game is not drawn');
+  await shot(page, 'phone_upright');
+
+  await page.setViewportSize({ width: 844, height: 390 });
+  await page.waitForFunction(() => !window.LodgePage.game.status().held);
+  assert.equal(await turnPrompt(page), null);
+  assert.ok((await status(page)).time > later.time);
+  await shot(page, 'phone_turned');
+  // The first tap counts: it reaches New Game, starts the sound and asks for full screen.
+  assert.equal((await status(page)).sound, 'none');
+  let n = await node(page, 'Title/Play_Page/NewGame');
+  await page.touchscreen.tap(n.x, n.y);
+  await until(page, 'Title/inst', true);
+  assert.equal((await status(page)).sound, 'running');
+  assert.equal(await page.evaluate(() => document.fullscreenElement?.id), 'game');
+
+  // Upright again on the instructions: held, silent, and a tap on the prompt does nothing.
+  await page.setViewportSize({ width: 390, height: 844 });
+  await page.waitForFunction(() => window.LodgePage.game.status().held);
+  assert.equal((await status(page)).sound, 'silent');
+  n = await node(page, 'Title/inst/Play');
+  await page.touchscreen.tap(n.x, n.y);
+  await page.waitForTimeout(300);
+  assert.equal((await node(page, 'Title/inst')).active, true);
+  await page.setViewportSize({ width: 844, height: 390 });
+  await page.waitForFunction(() => !window.LodgePage.game.status().held);
+  assert.equal((await status(page)).sound, 'running');
+
+  // After a reload the first tap is the game's too. The start saved a game, so New Game first
+  // asks whether to replace it (the tap a player may take for lost), then starts over.
+  await page.waitForTimeout(500);
+  await page.reload();
+  await untilPlaying(page);
+  await until(page, 'Title/Play_Page/Resume', true);
+  for (const p of ['Title/Play_Page/NewGame', 'Title/Play_Page/Alert/Yes', 'Title/inst/Play']) {
+    n = await node(page, p);
+    assert.ok(n.active, p);
+    await page.touchscreen.tap(n.x, n.y);
+    await page.waitForTimeout(300);
+    if (p.endsWith('NewGame')) await shot(page, 'phone_replace_save');
+  }
+  await until(page, 'Bg1', true);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+test('a finger takes the close button, an arrow and a title button from 18 px beside them; a mouse there misses', async () => {
+  const context = await newContext(list({}), phone(844, 390));
+  const page = await openGame(context);
+  // A point `px` CSS pixels outside a control's drawn picture on one side (rounded toward it),
+  // and the control's collider, which it must lie outside of too.
+  const beside = async (p, side, px = 18) => {
+    const n = await node(page, p);
+    const [l, t, r, b] = n.drawn;
+    const at = { left: [Math.ceil(l - px), (t + b) / 2], right: [Math.floor(r + px), (t + b) / 2] }[side];
+    const [bl, bt, br, bb] = n.box;
+    assert.ok(at[0] < bl || at[0] > br || at[1] < bt || at[1] > bb, `${p}: ${at} is on its collider`);
+    return at;
+  };
+  const mouseTap = async ([x, y]) => {
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    await page.waitForTimeout(200);
+    await page.mouse.up();
+    await page.waitForTimeout(200);
+  };
+
+  let at = await beside('Title/Play_Page/NewGame', 'left');
+  await mouseTap(at);
+  assert.equal((await node(page, 'Title/inst')).active, false, 'the mouse is exact');
+  await finger(page, at);
+  await until(page, 'Title/inst', true);
+  const play = await node(page, 'Title/inst/Play');
+  await finger(page, [play.x, play.y]);
+  await until(page, 'Bg1', true);
+  await page.waitForTimeout(600);
+
+  // A finger's drag reaches the game as it moves, not only where it is lifted.
+  await touch(page, 'touchStart', [300, 120]);
+  await page.waitForTimeout(100);
+  await touch(page, 'touchMove', [400, 200]);
+  await page.waitForTimeout(100);
+  const dragging = await status(page);
+  await touch(page, 'touchEnd');
+  assert.ok(dragging.pressed, JSON.stringify(dragging));
+  assert.ok(Math.abs(dragging.pointer[0] - 400) < 1 && Math.abs(dragging.pointer[1] - 200) < 1,
+            `the game saw the finger at ${dragging.pointer}`);
+  await page.waitForTimeout(900);
+
+  // The strip's arrow, from beside it on the strip's frame (above it is the settings button):
+  // the strip answers whether it can scroll ("True" or "False").
+  const scrolls = () => page.lines.filter((l) => l === '[info] True' || l === '[info] False').length;
+  at = await beside('inventory/i_btn/ipanel_up', 'right');
+  await mouseTap(at);
+  assert.equal(scrolls(), 0, 'the mouse is exact');
+  await finger(page, at);
+  for (let i = 0; i < 20 && scrolls() === 0; ++i) await page.waitForTimeout(50);
+  assert.equal(scrolls(), 1, "the strip's arrow was not reached");
+  await page.waitForTimeout(900);
+
+  // The zoom view's close button, from beside it over the view's backdrop.
+  const stand = await node(page, 'Bg1/hs_nightstand');
+  await finger(page, [stand.x, stand.y], 300);
+  await until(page, 'zoom_container/zoom1', true);
+  await page.waitForTimeout(600);
+  at = await beside('zoom_container/zoom_close', 'left');
+  await shot(page, 'phone_zoom');
+  await mouseTap(at);
+  assert.equal((await node(page, 'zoom_container/zoom1')).active, true, 'the mouse is exact');
+  await finger(page, at);
+  await until(page, 'zoom_container/zoom1', false);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+test('page strings of any length are cut to 253 characters on the page side, and the game runs on', async () => {
+  const context = await newContext();
+  const page = await openGame(context, '/portal.html');
+  await untilLogged(page, 'domain_name127.0.0.1');
+  const answers = await page.evaluate(() => {
+    const g = window.LodgePage.game;
+    g.kiln_call('x'.repeat(3e6));
+    const long = g.portalEvent('y'.repeat(3e6), 1);
+    g.kiln_call('é'.repeat(300));
+    // NUL and other control characters dropped; a surrogate pair is one character, a lone
+    // half none.
+    g.kiln_call('\u0000lodge\u0007.\u0085ex\ud800ample\ud83c\udf32\u0000');
+    return [long, g.portalEvent('resu\u0000med', 1)];
+  });
+  assert.deepEqual(answers, [false, true]);
+  await untilLogged(page, 'domain_namelodge.example\u{1f332}');
+  const lines = page.lines.filter((l) => l.includes('domain_name'));
+  assert.ok(lines.includes('[info] domain_name' + 'x'.repeat(253)), 'the long name is not cut at 253');
+  assert.ok(lines.includes('[info] domain_name' + 'é'.repeat(253)), 'the two-byte name is not cut at 253 characters');
+  assert.ok(!lines.some((l) => l.includes('\ufffd')), 'a character was split');
+  await newGame(page);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+test('a standalone load asks no other host and logs no error', async () => {
+  // No routes: the page, the game and its advert list as the site serves them.
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+  const page = await openGame(context);
+  await untilLogged(page, 'json_loaded');
+  await newGame(page);
+  await page.waitForTimeout(500);
+  assert.deepEqual(page.asked.filter((u) => !u.startsWith(origin + '/')), []);
+  assert.deepEqual(page.errors, []);
+  await context.close();
 });

@@ -142,6 +142,14 @@ std::string WebSession::status() const {
   j["time"] = session_->world().time();
   static constexpr const char* kSound[] = {"none", "silent", "running"};
   j["sound"] = kSound[std::clamp(lodge_web_audio_state(), 0, 2)];
+  // Where the game last saw the pointer, in the canvas's CSS pixels, and whether it is held.
+  const World& w = session_->world();
+  const Vec2 at = renderer_.letterbox().to_output(w.pointer_screen());
+  const double ratio = lodge_web_pixel_ratio();
+  j["pointer"] = {at.x / ratio, at.y / ratio};
+  // The node a held press went to ("" for none), and whether one is held.
+  j["pressed"] = w.pointer_held();
+  j["pressed_node"] = w.pressed_node() ? w.pressed_node()->path() : "";
   j["progress"] = progress_;
   j["frames"] = frames_;
   j["first_drawn_ms"] = first_drawn_ * 1000;

@@ -61,9 +61,11 @@ class WebSession {
   // `move` is a mouse's, `drag` a finger's or pen's; `leave`, the mouse left the canvas.
   enum class Pointer { down, move, up, leave, drag };
   // A pointer event at a point of the canvas, in its backing pixels; `touch` for a finger, whose
-  // press reaches controls up to kTouchMargin CSS pixels beside them.
+  // press reaches controls up to kTouchMargin CSS pixels beside their colliders: a finger is
+  // about 44 pixels wide, and some controls are drawn a pixel or two past their colliders, so
+  // this is 18 pixels or more beyond what the player sees.
   void pointer(Pointer kind, float x, float y, bool touch = false);
-  static constexpr float kTouchMargin = 18;
+  static constexpr float kTouchMargin = 20;
   // Held: the page shows something over the game (the phone upright) and the game waits,
   // drawn as it stands, taking no input and making no sound, until let go.
   void hold(bool on);
@@ -76,7 +78,8 @@ class WebSession {
   World& world() { return session_->world(); }
 
   // "loading" or "playing", whether it is held, the game's clock (s), the page's sound ("none"
-  // before the first tap, "silent" or "running"), how much of the first view
+  // before the first tap, "silent" or "running"), where the pointer is (CSS pixels) and whether
+  // it is pressed, how much of the first view
   // has arrived (0..1), the frames drawn, when the first view was first drawn (ms of the page's
   // clock) and a frame's mean cost (ms).
   std::string status() const;
