@@ -37,11 +37,8 @@ void HitScript::show_child(const char* name, bool on) {
 
 void HitScript::start() {
   if (Board_val == 0 && !content::name_number(node(), 5, Board_val)) return;
-  Global* g = Global::of(*this);
-  if (!g) {
-    world().log().error(node().path() + ": HitScript finds no Global on the root");
-    return;
-  }
+  Global* g = Global::need(*this);
+  if (!g) return;
   for (int n : hit_arr)
     if (!content::flag_index_ok(node(), g->hit_arr, n, "hit number")) return;
 

@@ -65,11 +65,7 @@ FrameShared& PuzzleFrame::shared() const {
 }
 
 Global* PuzzleFrame::global() const {
-  Global* g = Global::of(owner_);
-  if (!g)
-    owner_.world().log().error(owner_.node().path() + ": " + owner_.type().name +
-                               " finds no Global on the root");
-  return g;
+  return Global::need(owner_);
 }
 
 Property* PuzzleFrame::record_of(const Node& piece) {

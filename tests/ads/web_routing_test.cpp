@@ -9,7 +9,7 @@ TEST(WebRouting, ThePagesDomainIsBoundedAndCleanedOfControlCharacters) {
   DataFolder data;
   GameRun run{data.path, "ads", 1, BuildKind::web};
   run.global().kiln_call(std::string("games\x01.exa\nmple\x7f"));
-  EXPECT_EQ(run.global().website_name, "games.example");
+  EXPECT_EQ(run.global().web_ads.website_name, "games.example");
   EXPECT_TRUE(run.logged("domain_namegames.example"));
 
   std::string two_byte;  // "é" 300 times
@@ -40,7 +40,7 @@ TEST(WebRouting, ThePagesDomainIsBoundedAndCleanedOfControlCharacters) {
   };
   for (const Row& r : rows) {
     run.global().kiln_call(r.in);
-    EXPECT_EQ(run.global().website_name, r.out) << r.what;
+    EXPECT_EQ(run.global().web_ads.website_name, r.out) << r.what;
   }
 }
 
