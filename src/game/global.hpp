@@ -150,6 +150,9 @@ class Global : public Behaviour, public SaveData {
   // --- web portal: the operations scenes and the page reach by name ---
   // The hosting page reports the site it is on.
   void kiln_call(const std::string& domain) { web_ads.kiln_call(domain); }
+  // The page's reports of its site reach `kiln_call` while the controller is live.
+  void subscribe_site_reports();
+  void unsubscribe_site_reports();
   void play_web_ad() { web_ads.play_web_ad(); }
   void gd_ads_calling() { web_ads.gd_ads_calling(); }
   void skip_adfun() { web_ads.skip_adfun(); }
@@ -180,6 +183,7 @@ class Global : public Behaviour, public SaveData {
  private:
   // Requests that earned their removal within the 1 s window, oldest first.
   std::vector<int> pending_removals_;
+  std::uint64_t site_subscription_ = 0;
   rooms::HotspotHint hint_;
   void remove_from_inventory(int v);
   // Reads the save file into the live state; a file that does not hold a save is logged and

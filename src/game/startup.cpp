@@ -8,6 +8,7 @@
 #include "items/box_add.hpp"
 #include "items/item_support.hpp"
 #include "platform/audio.hpp"
+#include "platform/page.hpp"
 #include "platform/storage.hpp"
 #include "rooms/zoom_touch.hpp"
 #include "screens/audio_manager.hpp"
@@ -100,10 +101,26 @@ void Global::awake() {
 
 void Global::on_enable() {
   rewarded.subscribe();
+  subscribe_site_reports();
 }
 
 void Global::on_disable() {
   rewarded.unsubscribe();
+  unsubscribe_site_reports();
+}
+
+void Global::subscribe_site_reports() {
+  Page* page = world().services().page;
+  if (!page || site_subscription_) return;
+  site_subscription_ = page->subscribe_site(
+      while_alive(*this, [](Global& g, const std::string& domain) { g.kiln_call(domain); }));
+}
+
+void Global::unsubscribe_site_reports() {
+  Page* page = world().services().page;
+  if (!page || !site_subscription_) return;
+  page->unsubscribe_site(site_subscription_);
+  site_subscription_ = 0;
 }
 
 void Global::start() {

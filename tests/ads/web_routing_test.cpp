@@ -44,6 +44,27 @@ TEST(WebRouting, ThePagesDomainIsBoundedAndCleanedOfControlCharacters) {
   }
 }
 
+// The page's word on its site comes with the session's delivery between frames, as every
+// service's does, and only a live controller hears it, after a restart too.
+TEST(WebRouting, ThePagesSiteReachesTheControllerAtTheNextDelivery) {
+  DataFolder data;
+  GameRun run{data.path, "ads", 1, BuildKind::web};
+  run.page.name_site("cpm.example");
+  EXPECT_NE(run.global().web_ads.website_name, "cpm.example");
+  run.step();
+  EXPECT_EQ(run.global().web_ads.website_name, "cpm.example");
+  EXPECT_EQ(run.count("domain_namecpm.example"), 1u);
+
+  run.page.restart();
+  run.session->restart();
+  run.world = &run.session->world();
+  run.step();
+  run.page.name_site("a4g.example");
+  run.step();
+  EXPECT_EQ(run.global().web_ads.website_name, "a4g.example");
+  EXPECT_EQ(run.count("domain_namea4g.example"), 1u);
+}
+
 TEST(WebRouting, OffTheWebNothingReachesAPageAndTheSDKIsHeardOnTheWebOnly) {
   for (BuildKind build : {BuildKind::phone, BuildKind::other}) {
     DataFolder data;
