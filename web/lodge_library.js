@@ -10,6 +10,26 @@ mergeInto(LibraryManager.library, {
     tinted: {},   // "id:r,g,b" -> a tinted copy, made once
     tintedCount: 0,
     fonts: {},    // file -> family name
+    fontLines: {},  // file -> line height over size, for the scene's own fonts
+    lineRatio: function (v) {
+      try {
+        var kind = v.getUint32(0);
+        if (kind !== 0x00010000 && kind !== 0x74727565 && kind !== 0x4f54544f) return 0;
+        var tables = {};
+        for (var i = 0, n = v.getUint16(4); i < n; ++i) {
+          var at = 12 + i * 16;
+          tables[String.fromCharCode(v.getUint8(at), v.getUint8(at + 1), v.getUint8(at + 2),
+                                     v.getUint8(at + 3))] = v.getUint32(at + 8);
+        }
+        if (tables.head === undefined || tables.hhea === undefined) return 0;
+        var em = v.getUint16(tables.head + 18);
+        var height = v.getInt16(tables.hhea + 4) - v.getInt16(tables.hhea + 6) +
+                     v.getInt16(tables.hhea + 8);
+        return em > 0 && height > 0 ? Math.ceil(64 * height / em) / 64 : 0;
+      } catch (e) {
+        return 0;
+      }
+    },
     audio: null,  // the AudioContext, made at the first tap (browsers allow sound only then)
     clips: {},    // clip id -> {state, buffer, url, waiting: [voice]}
     voices: {},   // voice id -> {clip, volume, pitch, loop, source, gain, playing, asked}
@@ -231,7 +251,11 @@ mergeInto(LibraryManager.library, {
     });
     var widths = lines.map(function (l) { return x.measureText(l).width; });
     var w = Math.max.apply(null, widths.concat([0]));
-    var h = lines.length * line;
+    // As the desktop's text library lays lines out: each as tall as the font (its ascent over
+    // the baseline, its descent under it), one under the other a line apart.
+    var m = x.measureText('');
+    var ascent = m.fontBoundingBoxAscent, descent = m.fontBoundingBoxDescent;
+    var h = (lines.length - 1) * line + ascent + descent;
     if (measureOnly) {
       HEAPF32[outPtr >> 2] = w;
       HEAPF32[(outPtr >> 2) + 1] = h;
@@ -242,11 +266,11 @@ mergeInto(LibraryManager.library, {
     x.globalAlpha = alpha;
     x.fillStyle = 'rgb(' + Math.round(r * 255) + ',' + Math.round(g * 255) + ',' +
                   Math.round(bl * 255) + ')';
-    x.textBaseline = 'middle';
+    x.textBaseline = 'alphabetic';
     x.textAlign = 'left';
     for (var i = 0; i < lines.length; ++i) {
       var lx = left + (align === 0 ? 0 : align === 2 ? w - widths[i] : (w - widths[i]) / 2);
-      x.fillText(lines[i], lx, -h / 2 + (i + 0.5) * line);
+      x.fillText(lines[i], lx, -h / 2 + i * line + ascent);
     }
   },
 
@@ -306,17 +330,42 @@ mergeInto(LibraryManager.library, {
   lodge_web_font_load: function (filePtr, urlPtr) {
     LODGE.init();
     var file = LODGE.str(filePtr);
+    if (LODGE.fonts[file]) return;
     var family = 'Lodge' + Object.keys(LODGE.fonts).length;
     LODGE.fonts[file] = family;
-    var face = new FontFace(family, 'url(' + JSON.stringify(LODGE.base + LODGE.str(urlPtr)) + ')');
+    var url = LODGE.base + LODGE.str(urlPtr);
     LODGE.fontsPending = (LODGE.fontsPending || 0) + 1;
-    face.load().then(function (f) {
-      document.fonts.add(f);
-    }).catch(function (e) {
-      console.error('[error] cannot open font ' + file + ': ' + e.message);
-    }).finally(function () {
+    var done = function (e) {
+      if (e) console.error('[error] cannot open font ' + (file || url) + ': ' + e.message);
       --LODGE.fontsPending;
-    });
+    };
+    if (!file) {
+      // The bundled font, asked for by address so the page's early request for it serves.
+      new FontFace(family, 'url(' + JSON.stringify(url) + ')').load().then(function (f) {
+        document.fonts.add(f);
+        done();
+      }, done);
+      return;
+    }
+    // A scene's font: its bytes give the face and its line height, which the desktop's text
+    // library steps lines by and the canvas does not tell.
+    fetch(url, { credentials: 'same-origin' }).then(function (r) {
+      if (!r.ok) throw new Error('HTTP ' + r.status);
+      return r.arrayBuffer();
+    }).then(function (bytes) {
+      LODGE.fontLines[file] = LODGE.lineRatio(new DataView(bytes));
+      return new FontFace(family, bytes).load();
+    }).then(function (f) {
+      document.fonts.add(f);
+      done();
+    }, done);
+  },
+  // A TrueType or OpenType font's line height over its size in pixels, as FreeType rounds it at
+  // 64 pixels (its height: ascender, descender and line gap of the 'hhea' table, in units of
+  // 'head''s em); 0 when the bytes are no such font.
+  lodge_web_font_line__deps: ['$LODGE'],
+  lodge_web_font_line: function (filePtr) {
+    return LODGE.fontLines[LODGE.str(filePtr)] || 0;
   },
   lodge_web_font_ready__deps: ['$LODGE'],
   lodge_web_font_ready: function () {

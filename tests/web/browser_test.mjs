@@ -48,6 +48,8 @@ canvas{width:100%;height:100%;display:block}</style></head><body>
 <script>LodgePage.start({ game: ${JSON.stringify(base)} });</script></body></html>`;
 
 const variants = {};
+// Games packed by a test itself, by name (`?site=NAME`), and files it made (`/sites/NAME`).
+const variantSites = {};
 let server, origin, browser;
 
 function routes(req, res) {
@@ -56,7 +58,8 @@ function routes(req, res) {
     const adverts = (url.searchParams.get('adverts') ?? 'gd_ad_fun,a4g_ad_fun,adinplay_ad_fun,cpm_ad_fun')
       .split(',').filter(Boolean);
     const v = url.searchParams.get('variant');
-    const base = v ? `/variants/${v}/` : '/content/hollow_lodge/';
+    const own = url.searchParams.get('site');
+    const base = own ? `/sites/${own}/` : v ? `/variants/${v}/` : '/content/hollow_lodge/';
     res.writeHead(200, { 'Content-Type': 'text/html' }).end(portalPage(adverts, base));
     return true;
   }
@@ -66,6 +69,14 @@ function routes(req, res) {
     const file = path.join(path.dirname(desktopTitle), shot[1]);
     if (!fs.existsSync(file)) return res.writeHead(404).end(), true;
     res.writeHead(200, { 'Content-Type': 'image/png' }).end(fs.readFileSync(file));
+    return true;
+  }
+  const own = url.pathname.match(/^\/sites\/([a-z]+)(\/.*)?$/);
+  if (own && variantSites[own[1]]) {
+    const root = variantSites[own[1]];
+    const file = own[2] ? path.join(root, path.normalize('/' + own[2])) : root;
+    if (!fs.existsSync(file) || !fs.statSync(file).isFile()) return res.writeHead(404).end(), true;
+    res.writeHead(200).end(fs.readFileSync(file));
     return true;
   }
   const m = url.pathname.match(/^\/variants\/([a-z]+)\/(.*)$/);
@@ -177,30 +188,62 @@ async function newGame(page) {
 }
 
 // How close the canvas, as shown at the reference size, is to a desktop screenshot: PSNR in dB.
-// Run in the page. The top-left corner is left out: the desktop's pointer picture stands there
-// when no pointer has moved.
-async function psnrAgainst(url) {
+// Run in the page; `[url, scale]` compares both shrunk by `scale` (what the glyphs' shapes make
+// of a text, apart from where each font library puts a glyph's edge). The top-left corner is left
+// out: the desktop's pointer picture stands there when no pointer has moved.
+async function psnrAgainst(what) {
+  const [url, scale] = Array.isArray(what) ? what : [what, 1];
+  const W = Math.round(1280 * scale), H = Math.round(720 * scale);
   const c = document.querySelector('canvas');
   const img = new Image();
   img.src = url;
   await img.decode();
   const grab = (source) => {
     const k = document.createElement('canvas');
-    k.width = 1280;
-    k.height = 720;
+    k.width = W;
+    k.height = H;
     const x = k.getContext('2d');
-    x.drawImage(source, 0, 0, 1280, 720);
-    return x.getImageData(0, 0, 1280, 720).data;
+    x.imageSmoothingQuality = 'high';
+    x.drawImage(source, 0, 0, W, H);
+    return x.getImageData(0, 0, W, H).data;
   };
   const a = grab(c), b = grab(img);
   let se = 0, n = 0;
   for (let i = 0; i < a.length; i += 4) {
-    const p = i / 4, px = p % 1280, py = Math.floor(p / 1280);
-    if (px < 40 && py < 40) continue;
+    const p = i / 4, px = p % W, py = Math.floor(p / W);
+    if (px < 40 * scale && py < 40 * scale) continue;
     for (let k = 0; k < 3; ++k) se += (a[i + k] - b[i + k]) ** 2;
     n += 3;
   }
   return 10 * Math.log10(255 * 255 / (se / n));
+}
+
+// The bands of rows a light text covers, each with the columns it spans, on the canvas and in a
+// desktop screenshot, at the reference size. Run in the page.
+async function textBands(url) {
+  const img = new Image();
+  img.src = url;
+  await img.decode();
+  const bands = (source) => {
+    const k = document.createElement('canvas');
+    k.width = 1280;
+    k.height = 720;
+    const x = k.getContext('2d');
+    x.drawImage(source, 0, 0, 1280, 720);
+    const d = x.getImageData(0, 0, 1280, 720).data;
+    const lit = (px, py) => d[(py * 1280 + px) * 4] > 150;
+    const out = [];
+    for (let y = 0; y < 720; ++y) {
+      let l = -1, r = -1;
+      for (let px = 0; px < 1280; ++px) if (lit(px, y)) { if (l < 0) l = px; r = px; }
+      const band = out[out.length - 1];
+      if (l < 0) continue;
+      if (band && band.bottom === y - 1) Object.assign(band, { bottom: y, left: Math.min(band.left, l), right: Math.max(band.right, r) });
+      else out.push({ top: y, bottom: y, left: l, right: r });
+    }
+    return out;
+  };
+  return { canvas: bands(document.querySelector('canvas')), desktop: bands(img) };
 }
 
 const logged = (page, line) => page.lines.some((l) => l.includes(line));
@@ -635,4 +678,63 @@ test('a standalone load asks no other host and logs no error', async () => {
   assert.deepEqual(page.asked.filter((u) => !u.startsWith(origin + '/')), []);
   assert.deepEqual(page.errors, []);
   await context.close();
+});
+
+// A small scene of the test's own whose texts use a font of the scene's (a serif, where the
+// bundled font is a sans), drawn by the desktop program and by the page.
+test("a scene's own font is drawn as the desktop draws it", async (t) => {
+  const lodge = ['dev', 'asan', 'clang', 'release'].map((p) => path.join(source, 'build', p, 'lodge'))
+    .find((f) => fs.existsSync(f) && fs.existsSync(f + '-desktop'));
+  assert.ok(lodge, 'no desktop build to draw the scene with: build the desktop program first');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'lodge-web-font-'));
+  try {
+    const scene = path.join(dir, 'fontscene');
+    fs.mkdirSync(path.join(scene, 'fonts'), { recursive: true });
+    fs.copyFileSync('/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf',
+                    path.join(scene, 'fonts', 'DejaVuSerif-Bold.ttf'));
+    const text = (name, y, words, size, font) => ({
+      name, position: [0, y], text: { text: words, size, color: [0.96, 0.88, 0.66], order: 1, ...(font && { font }) },
+    });
+    fs.writeFileSync(path.join(scene, 'scene.json'), JSON.stringify({
+      resolution: [1280, 720],
+      camera: { position: [0, 0], size: 3.6 },
+      pictures: { back: { size: [1280, 720] } },
+      fonts: { serif: 'fonts/DejaVuSerif-Bold.ttf' },
+      root: { name: 'Scene', children: [
+        { name: 'Back', sprite: { picture: 'back', color: [0.16, 0.12, 0.1], order: 0 } },
+        text('Title', 1.7, 'Hollow Lodge', 1.5, 'serif'),
+        text('Lines', -0.3, 'A scene with a font of its own,\nits lines stepped as the font steps them', 0.62, 'serif'),
+        text('Plain', -2.6, 'beside the bundled font', 0.5),
+      ] },
+    }));
+    fs.writeFileSync(path.join(dir, 'shot.lodge'), `frames 2\nscreenshot ${path.join(dir, 'desktop.png')}\n`);
+    execFileSync(lodge, ['run', '--scene', scene, '--script', path.join(dir, 'shot.lodge')], { stdio: 'pipe' });
+    execFileSync(process.execPath, [path.join(source, 'web/make_site.mjs'), '--game', scene, '--out',
+                                    path.join(dir, 'site')], { stdio: 'pipe' });
+    variantSites.font = path.join(dir, 'site/content/fontscene');
+    variantSites.fontshot = path.join(dir, 'desktop.png');
+
+    const context = await newContext();
+    const page = await openGame(context, '/portal.html?site=font');
+    await page.waitForTimeout(300);
+    await shot(page, 'scene_font');
+    // Where each font library puts a glyph's edge differs by a pixel, which over a screen of
+    // large text keeps the PSNR low (21 dB, against 14 dB in the bundled font); the glyphs'
+    // shapes, a quarter the size, and each line's place and length tell the fonts apart.
+    const psnr = await page.evaluate(psnrAgainst, '/sites/fontshot');
+    const shapes = await page.evaluate(psnrAgainst, ['/sites/fontshot', 0.25]);
+    t.diagnostic(`a scene's font against the desktop's: PSNR ${psnr.toFixed(1)} dB, ${shapes.toFixed(1)} dB at a quarter`);
+    assert.ok(shapes > 20, `the scene's font differs from the desktop's: PSNR ${shapes.toFixed(1)} dB at a quarter`);
+    const { canvas, desktop } = await page.evaluate(textBands, '/sites/fontshot');
+    assert.equal(canvas.length, desktop.length, JSON.stringify({ canvas, desktop }));
+    canvas.forEach((band, i) => {
+      const near = ['top', 'bottom', 'left', 'right'].every((k) => Math.abs(band[k] - desktop[i][k]) <= 6);
+      assert.ok(near, `line ${i}: ${JSON.stringify(band)} on the page, ${JSON.stringify(desktop[i])} on the desktop`);
+    });
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  } finally {
+    delete variantSites.font;
+    if (!process.env.LODGE_KEEP) fs.rmSync(dir, { recursive: true, force: true });
+  }
 });

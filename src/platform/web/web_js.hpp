@@ -26,7 +26,11 @@ void lodge_web_image_from_bytes(int id, const std::uint8_t* bytes, std::size_t l
 int lodge_web_image_state(int id);  // 0 loading, 1 ready, -1 failed
 int lodge_web_image_opaque(int id);
 void lodge_web_image_free(int id);
+// `file` "" is the bundled font; any other is a scene's, by its file in the scene's folder.
 void lodge_web_font_load(const char* file, const char* url);
+// A scene font's line height over its size in pixels, once it has arrived; 0 before, and for
+// the bundled font.
+double lodge_web_font_line(const char* file);
 // 1 once the fonts asked for have loaded (or failed).
 int lodge_web_font_ready();
 void lodge_web_capture(int id, int x, int y, int w, int h, int out_w, int out_h);

@@ -56,6 +56,12 @@ bool WebSession::start() {
   lodge_web_font_load("", "fonts/DejaVuSans.ttf");
   SceneLoadResult r = session_->load(options_.scene, &*manifest_);
   for (const SceneProblem& p : r.problems) log_.error(p.text());
+  // The fonts the scene lists, as the desktop opens them; the first view waits for them.
+  for (const auto& [name, font] : session_->world().assets().fonts) {
+    if (font->file.empty()) continue;
+    const ManifestCatalog::File* f = manifest_->find(font->file);
+    lodge_web_font_load(font->file.c_str(), (f && !f->url.empty() ? f->url : font->file).c_str());
+  }
   if (!r.ok()) lodge_web_fail(("The game could not load: " + r.problems[0].text()).c_str());
   return r.ok();
 }
