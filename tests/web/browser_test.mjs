@@ -63,6 +63,15 @@ function routes(req, res) {
     res.writeHead(200, { 'Content-Type': 'text/html' }).end(portalPage(adverts, base));
     return true;
   }
+  // The shipped page inside a frame of another site's page (served as localhost), which may
+  // allow it full screen.
+  if (url.pathname === '/framed.html') {
+    const allow = url.searchParams.get('allow') === '1' ? ' allow="fullscreen"' : '';
+    res.writeHead(200, { 'Content-Type': 'text/html' }).end(`<!doctype html><html><head>
+<meta charset="utf-8"><link rel="icon" href="data:,"><style>html,body{margin:0;height:100%}</style>
+</head><body><iframe src="${origin}/" style="border:0;width:100%;height:100%;display:block"${allow}></iframe></body></html>`);
+    return true;
+  }
   // The desktop's screenshots, to compare the canvas with.
   const shot = url.pathname.match(/^\/desktop\/([0-9a-z_]+\.png)$/);
   if (shot && desktopTitle) {
@@ -641,6 +650,30 @@ test('a finger takes the close button, an arrow and a title button from 18 px be
   await until(page, 'zoom_container/zoom1', false);
   assert.deepEqual(page.errors, []);
   await context.close();
+});
+
+test("a phone's first tap asks for full screen only where the page may have it", async () => {
+  // The shipped page alone, in a frame that allows it or not, and on a portal's own page.
+  for (const [url, expected] of [['/', true], ['/framed.html?allow=1', true], ['/framed.html', false],
+                                 ['/portal.html', false]]) {
+    const context = await newContext(list({}), phone(844, 390));
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
+    await page.goto((url.startsWith('/framed') ? origin.replace('127.0.0.1', 'localhost') : origin) + url);
+    const game = url.startsWith('/framed') ? await (await page.waitForSelector('iframe')).contentFrame() : page;
+    await game.waitForFunction(() => window.LodgePage?.game?.status().phase === 'playing', null, { timeout: 20000 });
+    const n = await game.evaluate(() => window.LodgePage.game.node('Title/Play_Page/NewGame'));
+    await page.touchscreen.tap(n.x, n.y);
+    await game.waitForFunction(() => window.LodgePage.game.node('Title/inst').active);
+    await page.waitForTimeout(300);
+    assert.equal(await game.evaluate(() => !!document.fullscreenElement), expected, url);
+    // A frame of another site's page may be refused the browser's store (this test's profile
+    // blocks third-party storage); the game says so and plays on.
+    assert.deepEqual(errors.filter((e) => !e.startsWith('[error] saves: ')), [], url);
+    await context.close();
+  }
 });
 
 test('page strings of any length are cut to 253 characters on the page side, and the game runs on', async () => {
