@@ -11,6 +11,9 @@ mergeInto(LibraryManager.library, {
     tintedCount: 0,
     fonts: {},    // file -> family name
     fontLines: {},  // file -> line height over size, for the scene's own fonts
+    // A TrueType or OpenType font's line height over its size in pixels, as FreeType rounds it
+    // at 64 pixels (its height: ascender, descender and line gap of the 'hhea' table, in units
+    // of the 'head' table's em); 0 when the bytes are no such font.
     lineRatio: function (v) {
       try {
         var kind = v.getUint32(0);
@@ -34,7 +37,7 @@ mergeInto(LibraryManager.library, {
     clips: {},    // clip id -> {state, buffer, url, waiting: [voice]}
     voices: {},   // voice id -> {clip, volume, pitch, loop, source, gain, playing, asked}
     paused: false,  // the game's own pause of all sound (its sound button)
-    held: false,    // the page holds the game (the phone upright): silent whatever the game's
+    held: false,    // the page holds the game (the phone upright): silent, paused or not
     page: null,   // the hosting page's functions, by name
     portal: null, // the portal SDK's operations
     syncing: false,
@@ -360,9 +363,7 @@ mergeInto(LibraryManager.library, {
       done();
     }, done);
   },
-  // A TrueType or OpenType font's line height over its size in pixels, as FreeType rounds it at
-  // 64 pixels (its height: ascender, descender and line gap of the 'hhea' table, in units of
-  // 'head''s em); 0 when the bytes are no such font.
+  // A scene font's line height over its size, once it has arrived; 0 before and when unknown.
   lodge_web_font_line__deps: ['$LODGE'],
   lodge_web_font_line: function (filePtr) {
     return LODGE.fontLines[LODGE.str(filePtr)] || 0;

@@ -69,7 +69,6 @@ class WebSession {
   // Held: the page shows something over the game (the phone upright) and the game waits,
   // drawn as it stands, taking no input and making no sound, until let go.
   void hold(bool on);
-  bool held() const { return held_; }
   void back() { session_->world().press_back(); }
   void key(char letter) { session_->world().press_key(letter); }
   void kiln_call(const std::string& domain) { page_.kiln_call(domain); }
@@ -78,12 +77,12 @@ class WebSession {
   World& world() { return session_->world(); }
 
   // "loading" or "playing", whether it is held, the game's clock (s), the page's sound ("none"
-  // before the first tap, "silent" or "running"), where the pointer is (CSS pixels) and whether
-  // it is pressed, how much of the first view
-  // has arrived (0..1), the frames drawn, when the first view was first drawn (ms of the page's
-  // clock) and a frame's mean cost (ms).
+  // before the first tap, "silent" or "running"), where the pointer is (CSS pixels) and what a
+  // held press went to, how much of the first view has arrived (0..1), the frames drawn, when
+  // the first view was first drawn (ms of the page's clock) and a frame's mean cost (ms).
   std::string status() const;
-  // A node as the page sees it: whether it shows, and its centre in the canvas's CSS pixels.
+  // A node as the page sees it: whether it shows, its centre, and its collider's box and its
+  // picture's as drawn, in the canvas's CSS pixels.
   std::string node_status(const std::string& path);
 
  private:
