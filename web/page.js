@@ -55,12 +55,15 @@
       'color:#c9b48a">The lodge is played sideways.<br>The game waits until you turn it.</div>';
     box.appendChild(turn);
     var game = null;
-    var upright = function () { return window.innerHeight > window.innerWidth; };
+    // The page's own shape says it, whatever the phone reports as its orientation; it is
+    // asked again at every change of it.
+    var portrait = window.matchMedia('(orientation: portrait)');
     var check = function () {
-      var on = upright();
+      var on = portrait.matches;
       turn.style.display = on ? 'flex' : 'none';
       if (game) game.hold(on);
     };
+    if (portrait.addEventListener) portrait.addEventListener('change', check);
     window.addEventListener('resize', check);
     window.addEventListener('orientationchange', check);
     check();
