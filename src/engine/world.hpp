@@ -89,6 +89,10 @@ class World {
   // A finger's press passes `touch_margin` screen pixels: a control that close to the finger
   // takes the press too (see `collider_at`). A mouse's press is exact.
   void pointer_down(Vec2 screen, float touch_margin = 0);
+  // The margin the backends give a finger, in the output's points (CSS pixels on the web, window
+  // points on the desktop): a finger is about 44 wide, and some controls are drawn a point or
+  // two past their colliders, so this reaches 18 points or more beyond what the player sees.
+  static constexpr float kFingerPoints = 20;
   void pointer_up(Vec2 screen);
   void press_back() { back_queued_ = true; }
   // A letter key went down (between frames); `key_went_down` tells in the next frame.

@@ -76,7 +76,8 @@ void WebSession::pointer(Pointer kind, float x, float y, bool touch) {
   Vec2 p = box.to_reference({x, y});
   World& w = session_->world();
   // The margin is the finger's, in CSS pixels; the game's screen pixels are the letterbox's.
-  const auto margin = static_cast<float>(touch ? kTouchMargin * lodge_web_pixel_ratio() : 0.0);
+  const auto margin =
+      static_cast<float>(touch ? World::kFingerPoints * lodge_web_pixel_ratio() : 0.0);
   if (kind == Pointer::down) w.pointer_down(p, box.scale > 0 ? margin / box.scale : 0);
   if (kind == Pointer::move || kind == Pointer::drag) w.pointer_move(p);
   if (kind == Pointer::up) w.pointer_up(p);

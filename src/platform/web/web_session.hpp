@@ -61,11 +61,8 @@ class WebSession {
   // `move` is a mouse's, `drag` a finger's or pen's; `leave`, the mouse left the canvas.
   enum class Pointer { down, move, up, leave, drag };
   // A pointer event at a point of the canvas, in its backing pixels; `touch` for a finger, whose
-  // press reaches controls up to kTouchMargin CSS pixels beside their colliders: a finger is
-  // about 44 pixels wide, and some controls are drawn a pixel or two past their colliders, so
-  // this is 18 pixels or more beyond what the player sees.
+  // press reaches controls up to World::kFingerPoints CSS pixels beside their colliders.
   void pointer(Pointer kind, float x, float y, bool touch = false);
-  static constexpr float kTouchMargin = 20;
   // Held: the page shows something over the game (the phone upright) and the game waits,
   // drawn as it stands, taking no input and making no sound, until let go.
   void hold(bool on);
