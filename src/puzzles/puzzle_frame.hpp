@@ -165,10 +165,15 @@ class PuzzleFrame {
   void lower(Node& piece) const;
 
  private:
+  // The held piece is framed in gold besides its pulse, which alone reads faintly on a phone.
+  void light(Node& piece);
+  void unlight();
+
   Behaviour& owner_;
   const PuzzleData* data_;
   SharedOf shared_of_;
   FrameStyle style_;
+  NodeRef lit_;  // the held piece's frame
   int zoom_ = 0;
   int visit_ = 0;
   bool skip_pending_ = false;
