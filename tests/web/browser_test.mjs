@@ -493,6 +493,7 @@ test('a game saved in act two resumes, and the map view draws as on the desktop'
     await tap(page, 'Bg9/hs_map');
     await until(page, 'zoom_container/zoom14', true);
     await page.waitForTimeout(800);
+    await shot(page, 'map');
     const psnr = await page.evaluate(psnrAgainst, '/desktop/' + desktopMap);
     t.diagnostic(`map view against the desktop's: PSNR ${psnr.toFixed(1)} dB`);
     assert.ok(psnr > 30, `the map view differs from the desktop's: PSNR ${psnr.toFixed(1)} dB`);
