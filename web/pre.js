@@ -79,19 +79,62 @@ function dropStrangeRecords(done) {
   };
 }
 
+// Text from the page as the game takes it: at most 253 characters (code points, so a letter
+// outside the first plane, a surrogate pair in script, counts one and is never split), without
+// control characters (U+0000 to U+001F, U+007F to U+009F; NUL included) or lone surrogate
+// halves. Cut here, before it enters the module, however long the page's string is.
+var LODGE_PAGE_TEXT_MAX = 253;
+function lodgePageText(value) {
+  var s = String(value), out = '', kept = 0;
+  for (var i = 0; i < s.length && kept < LODGE_PAGE_TEXT_MAX; ++i) {
+    var c = s.charCodeAt(i);
+    if (c >= 0xd800 && c <= 0xdbff && i + 1 < s.length) {
+      var low = s.charCodeAt(i + 1);
+      if (low >= 0xdc00 && low <= 0xdfff) {
+        out += s[i] + s[i + 1];
+        ++kept;
+        ++i;
+        continue;
+      }
+    }
+    if (c < 0x20 || (c >= 0x7f && c <= 0x9f) || (c >= 0xd800 && c <= 0xdfff)) continue;
+    out += s[i];
+    ++kept;
+  }
+  return out;
+}
+// Calls `fn` with the text as UTF-8 on the module's heap (never its small stack), freed after.
+function lodgeWithText(text, fn) {
+  var n = lengthBytesUTF8(text) + 1;
+  var ptr = _malloc(n);
+  try {
+    stringToUTF8(text, ptr, n);
+    return fn(ptr);
+  } finally {
+    _free(ptr);
+  }
+}
+
 // What the hosting page may call on the game, each taking plain values.
 Module['kiln_call'] = function (domain) {
-  Module['ccall']('lodge_web_kiln', null, ['string'], [String(domain)]);
+  lodgeWithText(lodgePageText(domain), function (p) { Module['_lodge_web_kiln'](p); });
 };
 // The portal SDK's events: 'resumed', 'paused', 'rewarded_success', 'rewarded_failure',
 // 'rewarded_preloaded' (with 1 loaded or 0 not).
 Module['portalEvent'] = function (name, value) {
-  return Module['ccall']('lodge_web_portal_event', 'number', ['string', 'number'],
-                         [String(name), value ? 1 : 0]) === 1;
+  return lodgeWithText(lodgePageText(name), function (p) {
+    return Module['_lodge_web_portal_event'](p, value ? 1 : 0) === 1;
+  });
+};
+// The page holds the game while it shows something over it (the phone upright), and lets go.
+Module['hold'] = function (on) {
+  Module['_lodge_web_hold'](on ? 1 : 0);
 };
 Module['status'] = function () {
   return JSON.parse(Module['ccall']('lodge_web_status', 'string', [], []));
 };
 Module['node'] = function (path) {
-  return JSON.parse(Module['ccall']('lodge_web_node', 'string', ['string'], [String(path)]));
+  return lodgeWithText(String(path), function (p) {
+    return JSON.parse(UTF8ToString(Module['_lodge_web_node'](p)));
+  });
 };

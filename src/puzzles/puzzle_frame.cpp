@@ -183,7 +183,7 @@ Node* PuzzleFrame::new_press() const {
   Global* g = Global::of(owner_);
   if (!g || !g->zoom) return nullptr;
   Vec3 at = w.camera().screen_to_world(w.pointer_down_screen());
-  BoxCollider* c = w.collider_at(at.xy());
+  BoxCollider* c = w.collider_at(at.xy(), w.pointer_down_margin());
   if (!c) return nullptr;
   shared().current_target = &c->node();
   return &c->node();

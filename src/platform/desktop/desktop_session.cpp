@@ -230,7 +230,9 @@ bool DesktopSession::handle(const SDL_Event& e) {
       SDL_GetWindowSize(window_, &ww, &wh);
       Vec2 p =
           to_reference(e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh));
-      if (e.type == SDL_FINGERDOWN) pointer(p, Pointer::down);
+      // A finger reaches as far beside a control as on the web, in window points.
+      const float margin = (to_reference(World::kFingerPoints, 0) - to_reference(0, 0)).x;
+      if (e.type == SDL_FINGERDOWN) pointer(p, Pointer::down, margin);
       if (e.type == SDL_FINGERMOTION) pointer(p, Pointer::move);
       if (e.type == SDL_FINGERUP) pointer(p, Pointer::up), finger_ = -1;
       break;
@@ -241,7 +243,7 @@ bool DesktopSession::handle(const SDL_Event& e) {
   return !quit_;
 }
 
-void DesktopSession::pointer(Vec2 p, Pointer kind) {
+void DesktopSession::pointer(Vec2 p, Pointer kind, float margin) {
   World& w = session_->world();
   if (overlay_ && kind != Pointer::move && overlay_->pointer(p, kind == Pointer::down)) {
     // A press the game saw begin before a panel opened still ends for it, or its control
@@ -251,7 +253,7 @@ void DesktopSession::pointer(Vec2 p, Pointer kind) {
   }
   if (overlay_ && overlay_->modal()) return;  // the panel covers the game
   if (kind == Pointer::move) w.pointer_move(p);
-  if (kind == Pointer::down) w.pointer_down(p);
+  if (kind == Pointer::down) w.pointer_down(p, margin);
   if (kind == Pointer::up) w.pointer_up(p);
 }
 

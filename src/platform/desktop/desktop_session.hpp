@@ -96,7 +96,8 @@ class DesktopSession {
   void toggle_fullscreen();
   enum class Pointer { move, down, up };
   // A pointer event at a reference point: the kit's panels first, the game otherwise.
-  void pointer(Vec2 p, Pointer kind);
+  // `margin`: a finger's touch margin, in the scene's screen pixels.
+  void pointer(Vec2 p, Pointer kind, float margin = 0);
 
   std::unique_ptr<StreamLog> console_;
   Log* log_;

@@ -24,7 +24,7 @@ std::size_t StandInHttp::deliver() {
   for (Pending& p : now) {
     Response r;
     auto it = answers_.find(p.url);
-    if (!is_web_address(p.url)) {
+    if (!is_web_address(p.url) && !is_own_address(p.url)) {
       r.error = "not an http or https address";
     } else if (it == answers_.end() || it->second.network_error) {
       r.error = "no answer: nothing is served at " + p.url + " here";

@@ -11,8 +11,9 @@ namespace lodge {
 namespace {
 
 // The bundled font's line height over its size in pixels: what the desktop's text library
-// steps lines by, so a text takes the same room on both.
-constexpr float kLineRatio = 1.172f;
+// steps lines by, so a text takes the same room on both. A scene's own font has its own, read
+// from the font when it arrives.
+constexpr double kLineRatio = 1.172;
 
 const char* font_key(const TextRun& run) {
   return run.font && !run.font->file.empty() ? run.font->file.c_str() : "";
@@ -71,9 +72,11 @@ void CanvasRenderer::run_text(const TextRun& run, bool measure_only, Vec2* size)
   const double wrap = run.width > 0 ? run.width * per_unit : 0;
   const std::string text(run.text);
   float out[2] = {0, 0};
-  lodge_web_draw_text(text.c_str(), font_key(run), run.line_pixels / kLineRatio, run.line_pixels,
-                      wrap, align, ux.x, ux.y, -uy.x, -uy.y, p0.x, p0.y, run.color.r, run.color.g,
-                      run.color.b, std::clamp(run.color.a, 0.0f, 1.0f), measure_only ? 1 : 0, out);
+  const double line = run.font && !run.font->file.empty() ? lodge_web_font_line(font_key(run)) : 0;
+  lodge_web_draw_text(text.c_str(), font_key(run), run.line_pixels / (line > 0 ? line : kLineRatio),
+                      run.line_pixels, wrap, align, ux.x, ux.y, -uy.x, -uy.y, p0.x, p0.y,
+                      run.color.r, run.color.g, run.color.b, std::clamp(run.color.a, 0.0f, 1.0f),
+                      measure_only ? 1 : 0, out);
   if (size) *size = {out[0] / per_unit, out[1] / per_unit};
 }
 

@@ -8,7 +8,8 @@ namespace lodge {
 
 Http::Request FetchHttp::get(const std::string& url, Done done, std::size_t max_bytes) {
   Request id = next_++;
-  if (!is_web_address(url)) {
+  const bool own = is_own_address(url);
+  if (!own && !is_web_address(url)) {
     Response r;
     r.error = "not an http or https address";
     pending_[id] = std::move(done);
@@ -16,7 +17,8 @@ Http::Request FetchHttp::get(const std::string& url, Done done, std::size_t max_
     return id;
   }
   pending_[id] = std::move(done);
-  lodge_web_fetch(static_cast<unsigned>(id), url.c_str(), static_cast<double>(max_bytes));
+  lodge_web_fetch(static_cast<unsigned>(id), url.c_str(), static_cast<double>(max_bytes),
+                  own ? 1 : 0);
   return id;
 }
 

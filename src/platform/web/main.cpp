@@ -34,15 +34,17 @@ EMSCRIPTEN_KEEPALIVE void lodge_web_fetch_done(unsigned request, int status, std
   if (page_game) page_game->http().finished(request, std::move(r));
 }
 
-// kind: 0 down, 1 move, 2 up, 3 the mouse left; the point in the canvas's backing pixels.
-EMSCRIPTEN_KEEPALIVE void lodge_web_pointer(int kind, float x, float y) {
+// kind: 0 down, 1 move, 2 up, 3 the mouse left, 4 a finger's or pen's move; the point in the
+// canvas's backing pixels; `touch` 1 for a finger.
+EMSCRIPTEN_KEEPALIVE void lodge_web_pointer(int kind, float x, float y, int touch) {
   if (!page_game) return;
   using P = lodge::WebSession::Pointer;
   page_game->pointer(kind == 0   ? P::down
                      : kind == 1 ? P::move
                      : kind == 2 ? P::up
+                     : kind == 4 ? P::drag
                                  : P::leave,
-                     x, y);
+                     x, y, touch != 0);
 }
 
 // 27 is the back key (Escape); letters come as their lower-case character.
@@ -52,6 +54,11 @@ EMSCRIPTEN_KEEPALIVE void lodge_web_key(int code) {
     page_game->back();
   else if (code >= 'a' && code <= 'z')
     page_game->key(static_cast<char>(code));
+}
+
+// 1: the page shows something over the game (the phone held upright) and the game waits.
+EMSCRIPTEN_KEEPALIVE void lodge_web_hold(int on) {
+  if (page_game) page_game->hold(on != 0);
 }
 
 EMSCRIPTEN_KEEPALIVE void lodge_web_kiln(const char* domain) {

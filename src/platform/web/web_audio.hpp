@@ -6,6 +6,7 @@
 
 #include "engine/asset_catalog.hpp"
 #include "platform/audio.hpp"
+#include "platform/web/web_js.hpp"
 
 namespace lodge {
 
@@ -28,6 +29,9 @@ class WebAudio : public Audio {
   void vibrate() override;
 
   void unlock();
+  // Sound silenced while the game is held (the phone turned upright), whatever the game's own
+  // pause: letting go brings back only what the game had playing.
+  void hold(bool on) { lodge_web_audio_hold(on ? 1 : 0); }
   // Every sound file of the package, fetched ahead of need (decoded once sound is allowed).
   void fetch_all();
 

@@ -26,7 +26,11 @@ void lodge_web_image_from_bytes(int id, const std::uint8_t* bytes, std::size_t l
 int lodge_web_image_state(int id);  // 0 loading, 1 ready, -1 failed
 int lodge_web_image_opaque(int id);
 void lodge_web_image_free(int id);
+// `file` "" is the bundled font; any other is a scene's, by its file in the scene's folder.
 void lodge_web_font_load(const char* file, const char* url);
+// A scene font's line height over its size in pixels, once it has arrived; 0 before, and for
+// the bundled font.
+double lodge_web_font_line(const char* file);
 // 1 once the fonts asked for have loaded (or failed).
 int lodge_web_font_ready();
 void lodge_web_capture(int id, int x, int y, int w, int h, int out_w, int out_h);
@@ -39,8 +43,12 @@ void lodge_web_voice_play(int voice);
 void lodge_web_voice_stop(int voice);
 int lodge_web_voice_playing(int voice);
 void lodge_web_audio_pause(int on);
+// Sound held while the game is held (the phone upright), apart from the game's own pause.
+void lodge_web_audio_hold(int on);
+int lodge_web_audio_state();  // 0 no sound yet, 1 silent, 2 running
 // downloads, the page
-void lodge_web_fetch(unsigned request, const char* url, double max_bytes);
+// `own` 1: `url` is a file of the game's own site, relative to the game's folder.
+void lodge_web_fetch(unsigned request, const char* url, double max_bytes, int own);
 int lodge_web_open(const char* url);
 int lodge_web_page_call(const char* name);
 int lodge_web_portal_call(const char* name);

@@ -69,7 +69,7 @@ bool WebPage::portal_event(const std::string& name, int value) {
 
 void WebPage::kiln_call(const std::string& domain) {
   // The game bounds and cleans the domain itself; only what it could ever keep is held here.
-  report_site(domain.substr(0, 1024));
+  report_site(page_text(domain, 253));
 }
 
 void WebPage::deliver() {

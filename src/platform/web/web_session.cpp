@@ -73,19 +73,40 @@ bool WebSession::start() {
   lodge_web_font_load("", "fonts/DejaVuSans.ttf");
   SceneLoadResult r = session_->load(options_.scene, &*manifest_);
   for (const SceneProblem& p : r.problems) log_.error(p.text());
+  // The fonts the scene lists, as the desktop opens them; the first view waits for them.
+  for (const auto& [name, font] : session_->world().assets().fonts) {
+    if (font->file.empty()) continue;
+    const ManifestCatalog::File* f = manifest_->find(font->file);
+    lodge_web_font_load(font->file.c_str(), (f && !f->url.empty() ? f->url : font->file).c_str());
+  }
   if (!r.ok()) lodge_web_fail(("The game could not load: " + r.problems[0].text()).c_str());
   return r.ok();
 }
 
-void WebSession::pointer(Pointer kind, float x, float y) {
-  if (kind == Pointer::down) audio_.unlock();  // sound is allowed from the first tap on
+void WebSession::pointer(Pointer kind, float x, float y, bool touch) {
+  // Sound is allowed from the first tap on: a mouse's press allows it, a finger only once
+  // lifted, so both ends of a tap ask.
+  if (kind == Pointer::down || kind == Pointer::up) audio_.unlock();
   if (kind == Pointer::leave || kind == Pointer::move) mouse_over_ = kind == Pointer::move;
-  if (loading_ || kind == Pointer::leave) return;
-  Vec2 p = renderer_.letterbox().to_reference({x, y});
+  if (loading_ || held_ || kind == Pointer::leave) return;
+  const Letterbox box = renderer_.letterbox();
+  Vec2 p = box.to_reference({x, y});
   World& w = session_->world();
-  if (kind == Pointer::down) w.pointer_down(p);
+  // The margin is the finger's, in CSS pixels; the game's screen pixels are the letterbox's.
+  const auto margin =
+      static_cast<float>(touch ? World::kFingerPoints * lodge_web_pixel_ratio() : 0.0);
+  if (kind == Pointer::down) w.pointer_down(p, box.scale > 0 ? margin / box.scale : 0);
   if (kind == Pointer::move || kind == Pointer::drag) w.pointer_move(p);
   if (kind == Pointer::up) w.pointer_up(p);
+}
+
+void WebSession::hold(bool on) {
+  if (on == held_) return;
+  held_ = on;
+  audio_.hold(on);
+  // A press the game saw begin ends where it was, or its control would stay held.
+  World& w = session_->world();
+  if (on && w.pointer_held()) w.pointer_up(w.pointer_screen());
 }
 
 void WebSession::frame(double now) {
@@ -112,7 +133,7 @@ void WebSession::frame(double now) {
       renderer_.draw_loading(progress_);
       return;
     }
-  } else {
+  } else if (!held_) {
     session_->step(dt);
   }
   const bool own_cursor = session_->world().cursor_picture() != nullptr;
@@ -136,6 +157,18 @@ void WebSession::frame(double now) {
 std::string WebSession::status() const {
   nlohmann::json j;
   j["phase"] = loading_ ? "loading" : "playing";
+  j["held"] = held_;
+  j["time"] = session_->world().time();
+  static constexpr const char* kSound[] = {"none", "silent", "running"};
+  j["sound"] = kSound[std::clamp(lodge_web_audio_state(), 0, 2)];
+  // Where the game last saw the pointer, in the canvas's CSS pixels, and whether it is held.
+  const World& w = session_->world();
+  const Vec2 at = renderer_.letterbox().to_output(w.pointer_screen());
+  const double ratio = lodge_web_pixel_ratio();
+  j["pointer"] = {at.x / ratio, at.y / ratio};
+  // The node a held press went to ("" for none), and whether one is held.
+  j["pressed"] = w.pointer_held();
+  j["pressed_node"] = w.pressed_node() ? w.pressed_node()->path() : "";
   j["progress"] = progress_;
   j["frames"] = frames_;
   j["first_drawn_ms"] = first_drawn_ * 1000;
@@ -149,14 +182,27 @@ std::string WebSession::node_status(const std::string& path) {
   j["found"] = n != nullptr;
   if (n) {
     j["active"] = n->active_in_hierarchy();
+    const View& view = renderer_.view();
+    const double ratio = lodge_web_pixel_ratio();
+    // A world box as the page sees it: left, top, right, bottom in CSS pixels.
+    auto css = [&](Vec2 a, Vec2 b) {
+      Vec2 p = view.map(a), q = view.map(b);
+      return nlohmann::json::array({std::min(p.x, q.x) / ratio, std::min(p.y, q.y) / ratio,
+                                    std::max(p.x, q.x) / ratio, std::max(p.y, q.y) / ratio});
+    };
     Vec3 p = n->position();
     if (BoxCollider* c = n->collider()) {
       Rect r = c->world_rect();
       p = {(r.min_x + r.max_x) / 2, (r.min_y + r.max_y) / 2, 0};
+      j["box"] = css({r.min_x, r.min_y}, {r.max_x, r.max_y});
     }
-    Vec2 screen = session_->world().camera().world_to_screen(p);
-    Vec2 out = renderer_.letterbox().to_output(screen);
-    double ratio = lodge_web_pixel_ratio();
+    if (const Sprite* s = n->sprite(); s && s->picture) {
+      // Where the picture is drawn (unturned pictures: its corners are the box's).
+      Quad q = picture_quad(*s->picture);
+      const Affine& m = n->world_matrix();
+      j["drawn"] = css(m.apply(Vec3(q.lo.x, q.lo.y)).xy(), m.apply(Vec3(q.hi.x, q.hi.y)).xy());
+    }
+    Vec2 out = view.map(p.xy());
     j["x"] = out.x / ratio;
     j["y"] = out.y / ratio;
   }

@@ -63,8 +63,12 @@ class WebSession {
 
   // `move` is a mouse's, `drag` a finger's or pen's; `leave`, the mouse left the canvas.
   enum class Pointer { down, move, up, leave, drag };
-  // A pointer event at a point of the canvas, in its backing pixels.
-  void pointer(Pointer kind, float x, float y);
+  // A pointer event at a point of the canvas, in its backing pixels; `touch` for a finger, whose
+  // press reaches controls up to World::kFingerPoints CSS pixels beside their colliders.
+  void pointer(Pointer kind, float x, float y, bool touch = false);
+  // Held: the page shows something over the game (the phone upright) and the game waits,
+  // drawn as it stands, taking no input and making no sound, until let go.
+  void hold(bool on);
   void back() { session_->world().press_back(); }
   void key(char letter) { session_->world().press_key(letter); }
   void kiln_call(const std::string& domain) {
@@ -75,10 +79,13 @@ class WebSession {
   FetchHttp& http() { return http_; }
   World& world() { return session_->world(); }
 
-  // "loading" or "playing", how much of the first view has arrived (0..1), the frames drawn,
-  // when the first view was first drawn (ms of the page's clock) and a frame's mean cost (ms).
+  // "loading" or "playing", whether it is held, the game's clock (s), the page's sound ("none"
+  // before the first tap, "silent" or "running"), where the pointer is (CSS pixels) and what a
+  // held press went to, how much of the first view has arrived (0..1), the frames drawn, when
+  // the first view was first drawn (ms of the page's clock) and a frame's mean cost (ms).
   std::string status() const;
-  // A node as the page sees it: whether it shows, and its centre in the canvas's CSS pixels.
+  // A node as the page sees it: whether it shows, its centre, and its collider's box and its
+  // picture's as drawn, in the canvas's CSS pixels.
   std::string node_status(const std::string& path);
 
  private:
@@ -98,6 +105,7 @@ class WebSession {
   bool loading_ = true;
   bool fetching_ahead_ = false;  // the rest of the package, a few files a frame
   bool mouse_over_ = false;      // the game's pointer picture shows only where a mouse points
+  bool held_ = false;
   double progress_ = 0;
   double last_ = -1;
   double load_started_ = -1;

@@ -178,11 +178,11 @@ TEST_F(WindowTest, KeysTouchAndClosingGoThroughTheFrameLoop) {
   push(key);
   EXPECT_TRUE(frames_until([&] { return logged("back"); }, 5));
 
-  // A finger at the button, in window fractions; SDL's mouse copy of it aims at the decoy
-  // and must be ignored.
+  // A finger 18 points left of the button (its left edge is at x 155), in window fractions: a
+  // finger reaches that far. SDL's mouse copy of it aims at the decoy and must be ignored.
   SDL_Event f{};
   f.tfinger.fingerId = 7;
-  f.tfinger.x = 200.0f / 640, f.tfinger.y = 0.5f;
+  f.tfinger.x = 137.0f / 640, f.tfinger.y = 0.5f;
   SDL_Event copy{};
   copy.type = SDL_MOUSEBUTTONDOWN;
   copy.button.which = SDL_TOUCH_MOUSEID;
