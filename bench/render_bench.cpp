@@ -17,8 +17,8 @@
 #include "app/screenshot_commands.hpp"
 #include "app/script_commands.hpp"
 #include "app/script_runner.hpp"
+#include "backends/desktop/offscreen.hpp"
 #include "engine/scene_loader.hpp"
-#include "platform/desktop/offscreen.hpp"
 
 namespace {
 

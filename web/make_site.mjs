@@ -121,7 +121,8 @@ if (opt.lodge) {
 for (const rel of walk(opt.game)) {
   const src = path.join(opt.game, rel);
   const ext = path.extname(rel).toLowerCase();
-  if (rel === 'scene.json') {
+  if (rel === 'scene.json' || (ext === '.json' && !rel.includes('/') && rel !== 'manifest.json')) {
+    // The scene, and the lists the game downloads from its own site (the advert list).
     put(path.join(gameOut, rel), fs.readFileSync(src));
   } else if (ext === '.png' || ext === '.ttf' || ext === '.otf' || ext === '.ogg') {
     const bytes = fs.readFileSync(src);
