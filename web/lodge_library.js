@@ -10,6 +10,8 @@ mergeInto(LibraryManager.library, {
     tinted: {},   // "id:r,g,b" -> a tinted copy, made once
     tintedCount: 0,
     fonts: {},    // file -> family name
+    woff2: {},    // font file -> the packer's WOFF2 copy of it
+    fetched: {},  // address -> the bytes the page fetched early (a promise), taken once
     audio: null,  // the AudioContext, made at the first tap (browsers allow sound only then)
     clips: {},    // clip id -> {state, buffer, url, waiting: [voice]}
     voices: {},   // voice id -> {clip, volume, pitch, loop, source, gain, playing, asked}
@@ -28,6 +30,8 @@ mergeInto(LibraryManager.library, {
       LODGE.base = cfg.base || 'content/hollow_lodge/';
       LODGE.page = cfg.page || window;
       LODGE.portal = cfg.portal || null;
+      LODGE.fetched = cfg.fetched || {};
+      LODGE.woff2 = cfg.fonts || {};
     },
     str: function (ptr) {
       return UTF8ToString(ptr);
@@ -260,8 +264,16 @@ mergeInto(LibraryManager.library, {
     // decoded for this one) never has to stay in memory at once.
     var img = new Image();
     img.crossOrigin = 'anonymous';  // a game served from elsewhere keeps the canvas readable
-    img.src = url;
-    img.decode().then(function () {
+    // The title's pictures the page has fetched already, for its bar, are not asked for again.
+    var early = LODGE.fetched[url];
+    delete LODGE.fetched[url];
+    (early ? early.then(function (bytes) {
+      img.src = URL.createObjectURL(new Blob([bytes], { type: 'image/png' }));
+    }, function () {
+      img.src = url;
+    }) : Promise.resolve(img.src = url)).then(function () {
+      return img.decode();
+    }).then(function () {
       LODGE.imageDone(id, img, opaque);
     }).catch(function () {
       if (LODGE.images[id]) LODGE.images[id].state = -1;
@@ -307,9 +319,18 @@ mergeInto(LibraryManager.library, {
     var file = LODGE.str(filePtr);
     var family = 'Lodge' + Object.keys(LODGE.fonts).length;
     LODGE.fonts[file] = family;
-    var face = new FontFace(family, 'url(' + JSON.stringify(LODGE.base + LODGE.str(urlPtr)) + ')');
+    var url = LODGE.str(urlPtr);
+    // The packer's WOFF2 copy where there is one (a third of the bytes), the font's own file
+    // for a browser that does not take WOFF2; the copy's bytes may have come with the title's.
+    var woff2 = LODGE.woff2[url] ? LODGE.base + LODGE.woff2[url] : null;
+    var own = 'url(' + JSON.stringify(LODGE.base + url) + ') format("truetype")';
+    var source = woff2 ? 'url(' + JSON.stringify(woff2) + ') format("woff2"), ' + own : own;
+    var early = woff2 && LODGE.fetched[woff2];
+    if (woff2) delete LODGE.fetched[woff2];
+    var byAddress = function () { return new FontFace(family, source).load(); };
     LODGE.fontsPending = (LODGE.fontsPending || 0) + 1;
-    face.load().then(function (f) {
+    (early ? early.then(function (bytes) { return new FontFace(family, bytes).load(); }, byAddress)
+           : byAddress()).then(function (f) {
       document.fonts.add(f);
     }).catch(function (e) {
       console.error('[error] cannot open font ' + file + ': ' + e.message);

@@ -43,7 +43,8 @@ function(lodge_web_targets)
   add_custom_target(web_site ALL
     COMMAND ${LODGE_NODE} ${web}/make_site.mjs --game ${CMAKE_SOURCE_DIR}/content/hollow_lodge
             --out ${CMAKE_BINARY_DIR}/site
-    DEPENDS ${web}/make_site.mjs ${web}/index.html ${web}/page.js
+            --cache ${CMAKE_BINARY_DIR}/pack-cache
+    DEPENDS ${web}/make_site.mjs ${web}/png.mjs ${web}/index.html ${web}/page.js ${web}/sw.js
     COMMENT "Packing the game for the web into site/"
     VERBATIM)
   add_dependencies(web_site hollow_lodge_web hollow_lodge_assets)
