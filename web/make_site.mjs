@@ -149,7 +149,7 @@ function subsetFont(font, text, cache, work) {
       fs.mkdirSync(path.dirname(file), { recursive: true });
       // Hinting is for small sizes on old screens; the game draws its texts large.
       execFileSync('pyftsubset', [font, `--text-file=${textFile}`, `--output-file=${file}.part`,
-        '--no-hinting', '--desubroutinize', '--layout-features=kern,liga',
+        '--no-hinting', '--desubroutinize', '--layout-features=kern,liga', '--drop-tables+=FFTM',
         ...(flavor === 'woff2' ? ['--flavor=woff2'] : [])], { stdio: ['ignore', 'ignore', 'inherit'] });
       fs.renameSync(`${file}.part`, file);
     }

@@ -93,8 +93,7 @@
       shown = pct;
       bar.firstElementChild.style.width = (part * 100).toFixed(1) + '%';
       bar.setAttribute('aria-valuenow', String(pct));
-      status.textContent = 'Loading\u2026 ' + Math.round(progress.done / 1024) + ' of ' +
-                           Math.round(progress.total / 1024) + ' KB';
+      status.textContent = 'Loading\u2026 ' + pct + ' %';
     }
     progress.listeners.push(draw);
     draw();

@@ -50,10 +50,14 @@ function(lodge_web_targets)
   add_dependencies(web_site hollow_lodge_web hollow_lodge_assets)
 
   # The browser tests: headless Chromium (Debian's) driven by playwright-core (tests/web/).
-  add_test(NAME web.browser
-           COMMAND ${LODGE_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/browser_test.mjs)
-  set_tests_properties(web.browser PROPERTIES
-    ENVIRONMENT "LODGE_SITE=${CMAKE_BINARY_DIR}/site" TIMEOUT 300)
+  # browser: the game played; packing: the packed files and the server's codings; offline: the
+  # service worker.
+  foreach(name browser packing offline)
+    add_test(NAME web.${name}
+             COMMAND ${LODGE_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/${name}_test.mjs)
+    set_tests_properties(web.${name} PROPERTIES
+      ENVIRONMENT "LODGE_SITE=${CMAKE_BINARY_DIR}/site" TIMEOUT 300)
+  endforeach()
 
   # `lodge` on node, reading and writing the real file system, so CI plays the game's scripts
   # on WebAssembly too.
