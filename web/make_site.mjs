@@ -18,7 +18,8 @@
 // The slow steps (pictures, font) are kept in a cache folder keyed by their input's bytes.
 //
 //   node web/make_site.mjs --game content/hollow_lodge --out build/web/site \
-//        [--font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf] [--cache build/web/pack-cache]
+//        [--module build/web/module] [--font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf]
+//        [--cache build/web/pack-cache]
 import { execFile, execFileSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
@@ -290,14 +291,37 @@ const sortedFiles = Object.fromEntries(Object.keys(files).sort().map((k) => [k, 
 put(path.join(gameOut, 'manifest.json'), Buffer.from(JSON.stringify({ files: sortedFiles }, null, 1)));
 put(path.join(opt.out, 'page.js'), fs.readFileSync(path.join(here, 'page.js')));
 
-// The web app manifest's icons: the lodge from the title's own picture, cut square.
+// The game's module, from where the compiler left it: its script minified (emcc's own minifier
+// needs a closure compiler this machine lacks), its code through one more size pass.
+if (opt.module) {
+  for (const [name, tool, argv] of [
+    ['hollow_lodge.js', 'terser', (i, o) => [i, '--compress', 'passes=2', '--mangle', '--output', o]],
+    ['hollow_lodge.wasm', 'wasm-opt', (i, o) => ['--enable-exception-handling', '--enable-mutable-globals',
+                                                 '-Oz', '--converge', i, '-o', o]],
+  ]) {
+    const bytes = fs.readFileSync(path.join(opt.module, name));
+    const key = path.join(cache, 'module', `${digest(bytes)}-${name}`);
+    if (!fs.existsSync(key)) {
+      fs.mkdirSync(path.dirname(key), { recursive: true });
+      const input = path.join(work, name);
+      fs.writeFileSync(input, bytes);
+      execFileSync(tool, argv(input, `${key}.part`), { stdio: ['ignore', 'ignore', 'inherit'] });
+      fs.renameSync(`${key}.part`, key);
+    }
+    put(path.join(opt.out, name), fs.readFileSync(key));
+  }
+}
+
+// The web app manifest's icons: the lodge from the title's own picture, cut square around it,
+// without the lettering (which an icon would cut through).
 const titleSvg = path.join(opt.game, 'art/title/title_page.svg');
 const icons = [];
 if (fs.existsSync(titleSvg)) {
   const square = fs.readFileSync(titleSvg, 'utf8')
     .replace(/<svg([^>]*?)\swidth="[^"]*"/, '<svg$1')
     .replace(/<svg([^>]*?)\sheight="[^"]*"/, '<svg$1')
-    .replace(/viewBox="[^"]*"/, 'viewBox="372 195 525 525"');
+    .replace(/viewBox="[^"]*"/, 'viewBox="355 140 570 570"')
+    .replace(/<text[\s\S]*?<\/text>/g, '');
   for (const px of [192, 512]) {
     const key = path.join(cache, 'icons', `${digest(square)}-${px}.png`);
     if (!fs.existsSync(key)) {

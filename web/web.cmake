@@ -29,8 +29,9 @@ function(lodge_web_targets)
   target_link_libraries(hollow_lodge_web PRIVATE lodge_web)
   # No eval or new Function in the module's own script either: a portal page's script policy may
   # forbid them, and the game has no use for them.
+  # The packer takes the module from here into site/, minified.
   set_target_properties(hollow_lodge_web PROPERTIES OUTPUT_NAME hollow_lodge
-                        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
+                        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/module)
   target_link_options(hollow_lodge_web PRIVATE
     -sENVIRONMENT=web -sMODULARIZE=1 -sEXPORT_NAME=createHollowLodge -sDYNAMIC_EXECUTION=0
     -sEXPORTED_RUNTIME_METHODS=FS,ccall -sEXPORTED_FUNCTIONS=_main,_malloc,_free -lidbfs.js
@@ -42,7 +43,7 @@ function(lodge_web_targets)
   find_program(LODGE_NODE node REQUIRED)
   add_custom_target(web_site ALL
     COMMAND ${LODGE_NODE} ${web}/make_site.mjs --game ${CMAKE_SOURCE_DIR}/content/hollow_lodge
-            --out ${CMAKE_BINARY_DIR}/site
+            --out ${CMAKE_BINARY_DIR}/site --module ${CMAKE_BINARY_DIR}/module
             --cache ${CMAKE_BINARY_DIR}/pack-cache
     DEPENDS ${web}/make_site.mjs ${web}/png.mjs ${web}/index.html ${web}/page.js ${web}/sw.js
     COMMENT "Packing the game for the web into site/"
