@@ -113,7 +113,7 @@ void EMP_Script::OnAlertCompleteHandler(int buttonIndex) {
 
 void EMP_Script::YoutubeAlertCompleteHandler(int buttonIndex) {
   Global* g = shared().global;
-  if (buttonIndex == 0 && g) g->open_walkthrough_video();
+  if (buttonIndex == 0 && g) g->rewarded.open_walkthrough_video();
 }
 
 void EMP_Script::RV_Load() {

@@ -11,6 +11,7 @@
 
 #include "app/behaviours.hpp"
 #include "app/headless_session.hpp"
+#include "app/play_check.hpp"
 #include "app/script_commands.hpp"
 #include "app/script_runner.hpp"
 #include "engine/scene_loader.hpp"
@@ -89,6 +90,11 @@ int check_scene(const fs::path& scene, const BehaviourRegistry& registry, std::o
   // Lines the behaviours log while waking are not the scene's problems; they are dropped.
   HeadlessSession session(registry, so);
   SceneLoadResult loaded = load_scene(session.world(), scene);
+  std::error_code ec;
+  fs::path file = fs::is_directory(scene, ec) ? scene / "scene.json" : scene;
+  // A scene that loads is held to the rules of play too, unless it says it breaks them.
+  if (loaded.ok() && loaded.check_play)
+    loaded.problems = check_play_rules(session.world(), file.string());
   if (!loaded.ok()) {
     for (auto& p : loaded.problems) out << p.text() << '\n';
     err << loaded.problems.size() << (loaded.problems.size() == 1 ? " problem" : " problems")
@@ -102,8 +108,6 @@ int check_scene(const fs::path& scene, const BehaviourRegistry& registry, std::o
     ++nodes;
     for (auto& b : n.behaviours()) ++behaviours, ++by_type[b->type().name];
   });
-  std::error_code ec;
-  fs::path file = fs::is_directory(scene, ec) ? scene / "scene.json" : scene;
   out << "OK " << file.string() << ": " << nodes << (nodes == 1 ? " node, " : " nodes, ")
       << behaviours << (behaviours == 1 ? " behaviour" : " behaviours");
   if (!by_type.empty()) {

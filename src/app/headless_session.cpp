@@ -41,10 +41,18 @@ HeadlessSession::HeadlessSession(const BehaviourRegistry& registry, const Option
   services.audio = &audio_;
   services.opener = &opener_;
   services.http = http_;
+  services.screenshots = &screenshots_;
   if (options.build == BuildKind::phone) services.kit = &kit_;
   if (options.build == BuildKind::web) services.page = &page_, services.portal = &page_;
   services.build = options.build;
   session_ = std::make_unique<Session>(registry, log_, services, options.seed);
+}
+
+void HeadlessSession::step() {
+  if (session_->quit_requested()) return;
+  session_->step();
+  // As a drawn frame's capture would, the captures come once the frame is over.
+  screenshots_.take();
 }
 
 SceneLoadResult HeadlessSession::load(const fs::path& scene) {
@@ -55,6 +63,7 @@ SceneLoadResult HeadlessSession::restart() {
   return session_->restart([this] {
     kit_.restart();
     page_.restart();
+    screenshots_.restart();
   });
 }
 

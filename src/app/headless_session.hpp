@@ -16,6 +16,7 @@
 #include "platform/headless/standin_http.hpp"
 #include "platform/headless/standin_kit.hpp"
 #include "platform/headless/standin_page.hpp"
+#include "platform/headless/standin_screenshots.hpp"
 #include "session/session.hpp"
 
 namespace lodge {
@@ -58,9 +59,10 @@ class HeadlessSession {
   HeadlessSession& operator=(const HeadlessSession&) = delete;
 
   World& world() { return session_->world(); }
-  // One frame of 1/60 s: first what the kit and the downloads have brought back since the last
-  // frame, then the world's step. Once the game has asked to quit, no frame runs any more.
-  void step() { session_->step(); }
+  // One frame of 1/60 s: first what the page, the kit and the downloads have brought back
+  // since the last frame, then the world's step, then the captures asked for during it. Once
+  // the game has asked to quit, no frame runs any more.
+  void step();
   bool quit_requested() const { return kit_.quit_requested(); }
   // Loads a scene into the world and remembers it for restarts.
   SceneLoadResult load(const std::filesystem::path& scene);
@@ -76,6 +78,8 @@ class HeadlessSession {
   StandInKit& kit() { return kit_; }
   // The hosting page's stand-in; the game sees it on the web build only.
   StandInPage& page() { return page_; }
+  // The screen captures' stand-in: a script says what the next one brings.
+  StandInScreenshots& screenshots() { return screenshots_; }
   // The downloads' stand-in, when the session was given no real downloads; else null.
   StandInHttp* http_standin() { return http_ == &standin_http_ ? &standin_http_ : nullptr; }
 
@@ -88,6 +92,7 @@ class HeadlessSession {
   StandInKit kit_;
   StandInPage page_;
   StandInHttp standin_http_;
+  StandInScreenshots screenshots_;
   Http* http_;
   std::unique_ptr<Session> session_;  // last: its world goes first
 };

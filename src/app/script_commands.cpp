@@ -1,6 +1,7 @@
 #include "app/script_commands.hpp"
 
 #include "app/button_commands.hpp"
+#include "app/capture_commands.hpp"
 #include "app/game_commands.hpp"
 #include "app/item_commands.hpp"
 #include "app/kit_commands.hpp"
@@ -19,6 +20,7 @@ void register_script_commands(ScriptCommands& commands) {
   register_puzzle_commands(commands);
   register_kit_commands(commands);
   register_web_commands(commands);
+  register_capture_commands(commands);
   // Drawing lives in the desktop program: this program knows the command, checks its line,
   // and hands a script that uses it over (lodge_main).
   commands.add(

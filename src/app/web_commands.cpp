@@ -1,7 +1,6 @@
 #include "app/web_commands.hpp"
 
 #include "app/script_runner.hpp"
-#include "game/global.hpp"
 #include "platform/headless/folder_storage.hpp"
 
 namespace lodge {
@@ -73,11 +72,11 @@ void register_web_commands(ScriptCommands& c) {
   c.add("page kiln", "page kiln \"DOMAIN\"", [](ScriptArgs& a) -> ScriptStep {
     auto domain = a.text("the site the page reports");
     if (!domain) return {};
+    // Through the page and the session's delivery, as the browser's page reports it.
     return [domain = *domain](ScriptContext& ctx) {
-      if (!page(ctx)) return;
-      Global* g = ctx.world().root().get<Global>();
-      if (!g) return ctx.stop("page kiln: the scene has no Global on its root");
-      g->kiln_call(domain);
+      StandInPage* p = page(ctx);
+      if (!p) return;
+      p->name_site(domain);
       ctx.frames(1);
     };
   });

@@ -91,6 +91,10 @@ class Loader {
         continue;  // need pictures
       else if (key == "format")
         continue;
+      else if (key == "check" && value.is_string() && (value == "play" || value == "load"))
+        result_.check_play = value == "play";
+      else if (key == "check")
+        problem("", key, "expected \"play\" or \"load\"");
       else
         problem("", key, "unknown scene setting");
     }

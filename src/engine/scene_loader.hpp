@@ -20,6 +20,10 @@ struct SceneProblem {
 
 struct SceneLoadResult {
   std::vector<SceneProblem> problems;
+  // The scene's "check": "play" (the default) asks `lodge check` for the rules of play as
+  // well; "load" only for what loading proves, for a test scene whose broken references are
+  // its point.
+  bool check_play = true;
   bool ok() const { return problems.empty(); }
 };
 

@@ -1,8 +1,10 @@
 #pragma once
 
 // The game controller. It sits on the root node, owns the progress of the run (the six flag
-// arrays and the inventory list), and offers the services every other behaviour uses: the
-// input gate, the sound wrappers, saving, removal of spent objects, effects.
+// arrays and the inventory list: its `SaveData` base, which is what the save file holds), and
+// offers the services every other behaviour uses: the input gate, the sound wrappers, saving,
+// removal of spent objects, effects. The web build's advert routing and the phone's rewarded
+// walkthrough offer are classes of their own (ads/), held here.
 //
 // What other behaviours know as the controller's class-wide state lives here as plain members:
 // there is exactly one Global per world, and a fresh world starts from these defaults.
@@ -10,18 +12,18 @@
 // Conventions for every behaviour: CONTRIBUTING.md.
 //
 // The definitions are spread by subsystem: startup.cpp (life cycle, frame control, scrolling,
-// effects, sound), save_file.cpp, removal_rules.cpp, ads/web_routing.cpp, ads/ad_hint.cpp and
-// ads/rewarded.cpp.
+// effects, sound, the web advert hint), save_file.cpp and removal_rules.cpp.
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "ads/rewarded_offer.hpp"
+#include "ads/web_ad_router.hpp"
 #include "engine/behaviour.hpp"
 #include "game/content.hpp"
 #include "game/save_data.hpp"
-#include "platform/http.hpp"
 #include "platform/services.hpp"
 #include "rooms/hotspot_hint.hpp"
 
@@ -32,29 +34,17 @@ class EMP_Script;
 class Zoom_Touch;
 class box_add;
 
-class Global : public Behaviour {
+class Global : public Behaviour, public SaveData {
  public:
   static constexpr const char* type_name = "Global";
   static constexpr int kFlags = content::kFlags;
 
   // One entry of the advert-controller list.
-  struct WebNames {
-    std::string gd_websites, a4g_websites, adinplay_websites, cpm_websites, others_ad;
-    void describe(Fields& f) {
-      f.add("gd_websites", gd_websites).add("a4g_websites", a4g_websites);
-      f.add("adinplay_websites", adinplay_websites).add("cpm_websites", cpm_websites);
-      f.add("others_ad", others_ad);
-    }
-  };
+  using WebNames = WebAdRouter::WebNames;
 
-  // --- progress (saved) ---
-  std::vector<bool> hit_arr = std::vector<bool>(kFlags, false);
-  std::vector<bool> obj_arr = std::vector<bool>(kFlags, false);
-  std::vector<bool> obj_eff_arr1 = std::vector<bool>(kFlags, false);
-  std::vector<bool> seen_arr = std::vector<bool>(kFlags, false);
-  std::vector<bool> code_arr = std::vector<bool>(kFlags, false);
-  std::vector<bool> door_arr = std::vector<bool>(kFlags, false);
-  std::vector<int> inv_arr = {0, 0, 0, 0};
+  // --- progress (saved): the flag arrays and the inventory list of the base ---
+  SaveData& progress() { return *this; }
+  const SaveData& progress() const { return *this; }
 
   // --- inner views: inner_arr[k] is the list `inner<k>`, k = 1..10; [0] is a placeholder ---
   std::array<std::vector<std::string>, 11> inner_arr;
@@ -84,22 +74,18 @@ class Global : public Behaviour {
   float screen_fit = 0.01f;
   std::string game_name = "hollow_lodge_run";
   std::string current_version = "Current version 0.0.7";
-  std::string website_name = "hollowlodge.games";
-  // Where the advert-controller list is: the portal distributor's file server, and the
-  // maker's own portal, tried once when the first cannot be reached.
-  std::string ad_list_url = "https://files.portal.example/hollowlodge/ad_controller.json";
-  std::string ad_list_fallback_url = "https://hollowlodge.games/ad_controller.json";
-  bool ad_json = false;
-  bool ad_alert_val = false;
   bool Pause = false;
   Vec2 Canvas_scale;
   float ibox_gap = 1.0f;
   NodeRef current_zoom_mc;
 
+  // --- the web build's advert routing (its list, the site, the skip hint) and the phone's
+  // rewarded walkthrough offer; their settings are this controller's scene keys ---
+  WebAdRouter web_ads{*this};
+  RewardedOffer rewarded{*this};
+
   // --- scene settings ---
-  std::vector<WebNames> web_names;
   std::string walkthrough;
-  std::string youtube;
   std::string android;
   std::string instruction;
   bool testing = true;
@@ -161,24 +147,18 @@ class Global : public Behaviour {
   // unless `logged` is false. "" and "0" are left to the caller, whose meaning for them differs.
   bool conditions_hold(const std::string& cond_str, bool logged = true);
 
-  // --- web portal (ads/web_routing.cpp) ---
-  void check_website(int val);
+  // --- web portal: the operations scenes and the page reach by name ---
   // The hosting page reports the site it is on.
-  void kiln_call(const std::string& domain);
-  void play_web_ad();
-  void gd_ads_calling();
-  void skip_adfun();
-  // The web advert hint that comes with a puzzle's skip button, once per run (ads/ad_hint.cpp).
+  void kiln_call(const std::string& domain) { web_ads.kiln_call(domain); }
+  // The page's reports of its site reach `kiln_call` while the controller is live.
+  void subscribe_site_reports();
+  void unsubscribe_site_reports();
+  void play_web_ad() { web_ads.play_web_ad(); }
+  void gd_ads_calling() { web_ads.gd_ads_calling(); }
+  void skip_adfun() { web_ads.skip_adfun(); }
+  // The web advert hint that comes with a puzzle's skip button, once per run.
   void skip_ad_alert_show();
   void ad_alert_hide();
-
-  // --- the phone's rewarded advert (ads/rewarded.cpp) ---
-  void subscribe_rewarded_handlers();
-  void unsubscribe_rewarded_handlers();
-  void RewardedAdCompletedHandler();
-  void RewardedAdSkippedHandler();
-  // The walkthrough video: the https address of `youtube`.
-  void open_walkthrough_video();
 
   // The last step of both end sequences: the room, the strip and the banner go, and the
   // build's completion screen shows with the input gate open.
@@ -196,17 +176,14 @@ class Global : public Behaviour {
 
   // The controller of the scene a behaviour lives in: the Global on its node's root.
   static Global* of(const Behaviour& b);
+  // The same, for a behaviour that cannot work without it: null after the one content error
+  // that names the behaviour, "<path>: <type> finds no Global on the root".
+  static Global* need(const Behaviour& b);
 
  private:
   // Requests that earned their removal within the 1 s window, oldest first.
   std::vector<int> pending_removals_;
-  // The advert-controller list's answer from the address of try `val`; routing reads its first
-  // entry.
-  void list_arrived(int val, const std::string& url, const Http::Response& r);
-  // A page function by name; one that is missing or fails is logged and the game goes on.
-  void page_call(const char* function);
-  void repeat_gd_ads();
-  std::uint64_t rewarded_subscription_ = 0;
+  std::uint64_t site_subscription_ = 0;
   rooms::HotspotHint hint_;
   void remove_from_inventory(int v);
   // Reads the save file into the live state; a file that does not hold a save is logged and

@@ -2,40 +2,17 @@
 #include <charconv>
 
 #include "engine/world.hpp"
+#include "game/conditions.hpp"
 #include "game/global.hpp"
 #include "items/box_add.hpp"
 #include "items/item_support.hpp"
 
 namespace lodge {
 
-namespace {
-
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-// The text cut at every run of non-digits: entry 0 is what stands before the first such run
-// (empty when the text starts with a letter), then each run of digits in turn, and an empty
-// last entry when the text ends in a non-digit.
-std::vector<std::string> digit_runs(const std::string& s) {
-  std::vector<std::string> out(1);
-  for (std::size_t i = 0; i < s.size();) {
-    if (is_digit(s[i])) {
-      out.back() += s[i++];
-      continue;
-    }
-    while (i < s.size() && !is_digit(s[i])) ++i;
-    out.emplace_back();
-  }
-  return out;
-}
-
-}  // namespace
-
 bool Global::conditions_hold(const std::string& cond_str, bool logged) {
   Log& log = world().log();
   const auto items = lodge::content::split_commas(cond_str);
-  const auto runs = digit_runs(cond_str);
+  const auto runs = lodge::content::digit_runs(cond_str);
   auto content_error = [&](const std::string& what) {
     if (logged) log.error("condition \"" + cond_str + "\": " + what);
     return false;

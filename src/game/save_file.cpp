@@ -11,15 +11,14 @@ void Global::SaveGame() {
     world().log().error("SaveGame: no storage on this host; progress is not kept");
     return;
   }
-  SaveData data{hit_arr, obj_eff_arr1, obj_arr, seen_arr, code_arr, door_arr, inv_arr};
   // The storage replaces the file whole or not at all, so a failed save keeps the last one.
-  if (!storage->write(save_file_name(), encode_save(data))) {
+  if (!storage->write(save_file_name(), encode_save(progress()))) {
     world().log().error("SaveGame: could not write " + save_file_name() + " in " +
                         storage->describe() + "; the previous save is kept");
     return;
   }
   // The browser's file store keeps the save only once the page has flushed it.
-  if (build() == BuildKind::web) page_call("SyncFiles");
+  if (build() == BuildKind::web) call_page_function(world(), "SyncFiles");
 }
 
 bool Global::load_save() {
@@ -33,14 +32,7 @@ bool Global::load_save() {
   } else {
     auto decoded = decode_save(*bytes);
     if (decoded) {
-      SaveData& d = decoded.value();
-      inv_arr = std::move(d.inv_arr);
-      hit_arr = std::move(d.hit_arr);
-      code_arr = std::move(d.code_arr);
-      door_arr = std::move(d.door_arr);
-      seen_arr = std::move(d.seen_arr);
-      obj_arr = std::move(d.obj_arr);
-      obj_eff_arr1 = std::move(d.obj_eff_arr1);
+      progress() = std::move(decoded.value());
       return true;
     }
     reason = decoded.error().message;
@@ -71,14 +63,7 @@ void Global::ResetData() {
   if (!storage->remove(save_file_name()))
     world().log().error("ResetData: could not delete " + save_file_name() + " in " +
                         storage->describe() + "; the next save replaces it");
-  SaveData fresh;
-  obj_eff_arr1 = fresh.obj_eff_arr1;
-  hit_arr = fresh.hit_arr;
-  obj_arr = fresh.obj_arr;
-  seen_arr = fresh.seen_arr;
-  code_arr = fresh.code_arr;
-  door_arr = fresh.door_arr;
-  inv_arr = fresh.inv_arr;
+  progress() = SaveData{};
   world().log().info("Data reset complete!");
 }
 

@@ -8,6 +8,7 @@
 #include "items/box_add.hpp"
 #include "items/item_support.hpp"
 #include "platform/audio.hpp"
+#include "platform/page.hpp"
 #include "platform/storage.hpp"
 #include "rooms/zoom_touch.hpp"
 #include "screens/audio_manager.hpp"
@@ -20,10 +21,12 @@ constexpr float kBoxPitch = 1.21f;
 }  // namespace
 
 void Global::describe(Fields& f) {
-  f.add("web_names", web_names).add("walkthrough", walkthrough).add("youtube", youtube);
+  f.add("web_names", web_ads.web_names).add("walkthrough", walkthrough);
+  f.add("youtube", rewarded.youtube);
   f.add("android", android).add("instruction", instruction).add("testing", testing);
   f.add("hotspot_hint", hotspot_hint);
-  f.add("ad_list_url", ad_list_url).add("ad_list_fallback_url", ad_list_fallback_url);
+  f.add("ad_list_url", web_ads.ad_list_url);
+  f.add("ad_list_fallback_url", web_ads.ad_list_fallback_url);
   f.add("game_name", game_name).add("current_version", current_version);
   f.add("Canvas", Canvas).add("MyScreenShot", MyScreenShot);
   f.add("zoom_container", zoom_container).add("Zoom_Touch", Zoom_Touch).add("box_add", box_add);
@@ -51,6 +54,13 @@ void Global::describe(Fields& f) {
 
 Global* Global::of(const Behaviour& b) {
   return b.node().root().get<Global>();
+}
+
+Global* Global::need(const Behaviour& b) {
+  Global* g = of(b);
+  if (!g)
+    b.world().log().error(b.node().path() + ": " + b.type().name + " finds no Global on the root");
+  return g;
 }
 
 BuildKind Global::build() const {
@@ -90,11 +100,27 @@ void Global::awake() {
 }
 
 void Global::on_enable() {
-  subscribe_rewarded_handlers();
+  rewarded.subscribe();
+  subscribe_site_reports();
 }
 
 void Global::on_disable() {
-  unsubscribe_rewarded_handlers();
+  rewarded.unsubscribe();
+  unsubscribe_site_reports();
+}
+
+void Global::subscribe_site_reports() {
+  Page* page = world().services().page;
+  if (!page || site_subscription_) return;
+  site_subscription_ = page->subscribe_site(
+      while_alive(*this, [](Global& g, const std::string& domain) { g.kiln_call(domain); }));
+}
+
+void Global::unsubscribe_site_reports() {
+  Page* page = world().services().page;
+  if (!page || !site_subscription_) return;
+  page->unsubscribe_site(site_subscription_);
+  site_subscription_ = 0;
 }
 
 void Global::start() {
@@ -132,7 +158,7 @@ void Global::start() {
 
   switch (build()) {
     case BuildKind::web:
-      check_website(0);
+      web_ads.check_website(0);
       if (Node* b = canvas_find("Title/Android_Title Banner")) b->set_active(true);
       break;
     case BuildKind::phone:
@@ -233,6 +259,14 @@ void Global::testing_disable() {
   if (Node* b = canvas_need("Title/Test_Btn")) b->set_active(false);
   testing = false;
   if (Node* t = testing_mc.get()) t->set_active(false);
+}
+
+void Global::skip_ad_alert_show() {
+  web_ads.show_skip_hint(canvas_find("inventory/ad_alert"));
+}
+
+void Global::ad_alert_hide() {
+  if (Node* panel = canvas_find("inventory/ad_alert")) panel->set_active(false);
 }
 
 void Global::Play_Sound(const std::string& snd_name) {

@@ -37,11 +37,8 @@ void HitScript::show_child(const char* name, bool on) {
 
 void HitScript::start() {
   if (Board_val == 0 && !content::name_number(node(), 5, Board_val)) return;
-  Global* g = Global::of(*this);
-  if (!g) {
-    world().log().error(node().path() + ": HitScript finds no Global on the root");
-    return;
-  }
+  Global* g = Global::need(*this);
+  if (!g) return;
   for (int n : hit_arr)
     if (!content::flag_index_ok(node(), g->hit_arr, n, "hit number")) return;
 
@@ -54,6 +51,7 @@ void HitScript::start() {
     }
     show_child("panel", true);
     show_child("object", false);
+    look_pending_ = !takes_drops();
     // The board itself is the drop zone. Without a collider of its own it takes its picture's.
     BoxCollider& c = node().add_collider();
     c.trigger = true;
@@ -89,8 +87,31 @@ void HitScript::start() {
   if (filled < hit_arr.size()) {
     show_child("panel", true);
     show_child("object", false);
+    look_pending_ = !takes_drops();
     return;
   }
+  finished_state();
+}
+
+bool HitScript::takes_drops() const {
+  const std::string& name = node().name();
+  return name.find("board") != std::string::npos || name.find("key_hit") != std::string::npos;
+}
+
+bool HitScript::flags_all_set(const Global& g) const {
+  for (int n : hit_arr)
+    if (!content::flag_at(g.hit_arr, n)) return false;
+  return true;
+}
+
+void HitScript::on_enable() {
+  // A room's look of a lock in a view (or of any target elsewhere) never takes a drop, so its
+  // own start-up is the only step that ever moved it. It catches up with the flags whenever
+  // it shows again: the room shows what the view's lock did as soon as the view closes.
+  if (!look_pending_) return;
+  Global* g = Global::of(*this);
+  if (!g || !flags_all_set(*g)) return;
+  look_pending_ = false;
   finished_state();
 }
 

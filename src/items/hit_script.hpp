@@ -8,6 +8,8 @@
 
 namespace lodge {
 
+class Global;
+
 // A place where an inventory object is used: a single-hit board that takes one object, a
 // multi-slot board whose numbered slots under "panel" take a run of objects, or one of the two
 // key locks. At start it puts itself in the state the progress flags say; the drop rules of the
@@ -39,6 +41,7 @@ class HitScript : public Behaviour {
 
   void describe(Fields& f) override;
   void start() override;
+  void on_enable() override;
 
   void hide_show();
   void hide_show_fun(float anim_time);
@@ -55,6 +58,12 @@ class HitScript : public Behaviour {
  private:
   void finished_state();
   void show_child(const char* name, bool on);
+  bool flags_all_set(const Global& g) const;
+  // Whether this target can take a drop at all: the drop rules look only at nodes named so.
+  bool takes_drops() const;
+  // A target that takes no drops and started pending: the look of a target elsewhere, which
+  // only the progress flags move.
+  bool look_pending_ = false;
 };
 
 template <>

@@ -50,9 +50,7 @@ void Inventory_Script::describe(Fields& f) {
 }
 
 void Inventory_Script::start() {
-  shared().global = Global::of(*this);
-  if (!shared().global)
-    world().log().error(node().path() + ": Inventory_Script finds no Global on the root");
+  shared().global = Global::need(*this);
 }
 
 // --- the collider window -------------------------------------------------------------------

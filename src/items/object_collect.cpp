@@ -20,12 +20,9 @@ void Object_Collect::describe(Fields& f) {
 void Object_Collect::start() {
   const std::string& name = node().name();
   world().log().info("obj_start..." + (name.size() > 3 ? name.substr(3) : std::string()));
-  Global* g = Global::of(*this);
+  Global* g = Global::need(*this);
   world().shared<Shared>().global = g;
-  if (!g) {
-    world().log().error(node().path() + ": Object_Collect finds no Global on the root");
-    return;
-  }
+  if (!g) return;
   int n = 0;
   if (!content::name_number(node(), 3, n)) return;
   // 0 is the empty box and, in the flight lock, "nothing in flight": no collectible has it.

@@ -1,20 +1,55 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace lodge {
 
 // The web page that hosts the web build: the functions of its page-script module, called by
-// name with no arguments. Whatever the page does is the page's: a function that is missing or
-// fails is reported as false, never stops the game, and no call ever carries script text.
+// name with no arguments, and the site the page says it is on. Whatever the page does is the
+// page's: a function that is missing or fails is reported as false, never stops the game, and
+// no call ever carries script text.
 class Page {
  public:
+  using SiteSubscription = std::uint64_t;
+  using SiteHandler = std::function<void(const std::string& domain)>;
+
   virtual ~Page() = default;
   // Calls `function` ("SyncFiles", "gd_ad_fun", ...); false when the page has no such function
   // or it failed.
   virtual bool call(const std::string& function) = 0;
+
+  // `handler` hears each site the page names (its call of `kiln_call`), at a delivery.
+  SiteSubscription subscribe_site(SiteHandler handler) {
+    site_handlers_[next_site_] = std::move(handler);
+    return next_site_++;
+  }
+  void unsubscribe_site(SiteSubscription subscription) { site_handlers_.erase(subscription); }
+  // Hands over what the page sent since the last delivery. The session calls it between
+  // frames, so a handler may touch the scene; a site nobody hears of is dropped.
+  virtual void deliver() { deliver_sites(); }
+
+ protected:
+  // The page named `domain` as its site; it waits for the next delivery.
+  void report_site(std::string domain) { sites_.push_back(std::move(domain)); }
+  void drop_site_handlers() { site_handlers_.clear(); }
+  void deliver_sites() {
+    while (!sites_.empty()) {
+      const std::string domain = std::move(sites_.front());
+      sites_.pop_front();
+      // A handler may unsubscribe while the report goes round: the list is copied first.
+      auto handlers = site_handlers_;
+      for (auto& [id, h] : handlers) h(domain);
+    }
+  }
+
+ private:
+  std::map<SiteSubscription, SiteHandler> site_handlers_;
+  SiteSubscription next_site_ = 1;
+  std::deque<std::string> sites_;
 };
 
 // The portal distributor's advert SDK in the hosting page, and the events it sends the game.

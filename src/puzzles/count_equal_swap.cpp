@@ -9,35 +9,27 @@ namespace lodge {
 using puzzles::PuzzleData;
 using puzzles::PuzzleFrame;
 
-Count_Equal_Swap::Count_Equal_Swap()
-    : frame_(*this, data(), [](World& w) -> puzzles::FrameShared& { return w.shared<Shared>(); },
-             {}) {}
+Count_Equal_Swap::Count_Equal_Swap() : FramedPuzzle(data(), puzzles::shared_in<Shared>, {}) {}
 
 const PuzzleData& Count_Equal_Swap::data() {
   // Slots row by row; the lists past slot 9 are never looked up with nine pieces.
-  static const PuzzleData d{9,
-                            {},
-                            {{},
-                             {2, 4},
-                             {3, 5, 1},
-                             {2, 6},
-                             {1, 7, 5},
-                             {2, 4, 6, 8},
-                             {3, 5, 9},
-                             {4, 8},
-                             {7, 5, 9},
-                             {8, 6},
-                             {2, 6, 7},
-                             {4, 12},
-                             {8, 5, 11},
-                             {4, 5, 6},
-                             {4, 5, 6},
-                             {4, 5, 6}},
-                            0,
-                            0,
-                            0,
-                            "",
-                            true};
+  static const PuzzleData d{.total_objects = 9,
+                            .main_arr = {{},
+                                         {2, 4},
+                                         {3, 5, 1},
+                                         {2, 6},
+                                         {1, 7, 5},
+                                         {2, 4, 6, 8},
+                                         {3, 5, 9},
+                                         {4, 8},
+                                         {7, 5, 9},
+                                         {8, 6},
+                                         {2, 6, 7},
+                                         {4, 12},
+                                         {8, 5, 11},
+                                         {4, 5, 6},
+                                         {4, 5, 6},
+                                         {4, 5, 6}}};
   return d;
 }
 
@@ -73,8 +65,7 @@ std::vector<std::array<int, 10>> Count_Equal_Swap::answers() {
 }
 
 void Count_Equal_Swap::describe(Fields& f) {
-  f.add("Skip", frame_.Skip);
-  puzzles::list_frame_operations<Count_Equal_Swap>(f);
+  describe_frame_of<Count_Equal_Swap>(f);
 }
 
 std::string Count_Equal_Swap::check() const {
@@ -112,17 +103,8 @@ void Count_Equal_Swap::start() {
     if (Property* rec = frame_.record(i)) rec->pro = i;
 }
 
-void Count_Equal_Swap::on_enable() {
-  frame_.activate();
-}
-
-void Count_Equal_Swap::on_disable() {
-  frame_.reset_pieces();
-}
-
 void Count_Equal_Swap::update() {
-  Node* t = frame_.new_press();
-  if (t && (PuzzleFrame::record_of(*t) || frame_.is_skip(*t) || frame_.is_view(*t))) click_fun();
+  if (new_press_on_puzzle()) click_fun();
 }
 
 void Count_Equal_Swap::click_fun() {

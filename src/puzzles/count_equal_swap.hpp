@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/behaviour.hpp"
-#include "puzzles/puzzle_frame.hpp"
+#include "puzzles/framed_puzzle.hpp"
 
 namespace lodge {
 
-class Count_Equal_Swap : public Behaviour {
+class Count_Equal_Swap : public puzzles::FramedPuzzle {
  public:
   static constexpr const char* type_name = "Count_Equal_Swap";
   struct Shared : puzzles::FrameShared {};
@@ -31,20 +30,10 @@ class Count_Equal_Swap : public Behaviour {
   void describe(Fields& f) override;
   std::string check() const override;
   void start() override;
-  void on_enable() override;
-  void on_disable() override;
   void update() override;
 
   void click_fun();
   void check_fun();
-  void skip_fun() { frame_.skip_fun(); }
-  void skip_visible() { frame_.skip_visible(); }
-  void open_fun() { frame_.open_fun(); }
-
-  puzzles::PuzzleFrame& frame() { return frame_; }
-
- private:
-  puzzles::PuzzleFrame frame_;
 };
 
 }  // namespace lodge

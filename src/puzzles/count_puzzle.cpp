@@ -15,19 +15,16 @@ using puzzles::PuzzleData;
 using puzzles::PuzzleFrame;
 
 count_puzzle::count_puzzle()
-    : frame_(
-          *this, data(), [](World& w) -> puzzles::FrameShared& { return w.shared<Shared>(); },
-          {.advert_hint = false, .preview = false, .debug_overlay = true, .skip_button = false}) {
-  frame_.Skip = false;
-}
+    : FramedPuzzle(data(), puzzles::shared_in<Shared>,
+                   {.advert_hint = false, .preview = false, .skip_button = false}) {}
 
 const PuzzleData& count_puzzle::data() {
-  static const PuzzleData d{9, {}, {}, 0, 0, 0, "", false};
+  static const PuzzleData d{.total_objects = 9, .move_condition = false};
   return d;
 }
 
 void count_puzzle::describe(Fields& f) {
-  puzzles::list_frame_operations<count_puzzle>(f);
+  describe_frame_of<count_puzzle>(f);
 }
 
 std::string count_puzzle::check() const {
@@ -75,10 +72,6 @@ std::string count_puzzle::check() const {
 
 void count_puzzle::start() {
   if (frame_.global()) frame_.prepare_pieces();
-}
-
-void count_puzzle::on_enable() {
-  frame_.activate();
 }
 
 void count_puzzle::update() {

@@ -6,12 +6,11 @@
 
 #include <string>
 
-#include "engine/behaviour.hpp"
-#include "puzzles/puzzle_frame.hpp"
+#include "puzzles/framed_puzzle.hpp"
 
 namespace lodge {
 
-class count_puzzle : public Behaviour {
+class count_puzzle : public puzzles::FramedPuzzle {
  public:
   static constexpr const char* type_name = "count_puzzle";
   static constexpr int kSum = 11;
@@ -23,18 +22,11 @@ class count_puzzle : public Behaviour {
   void describe(Fields& f) override;
   std::string check() const override;
   void start() override;
-  void on_enable() override;
   void on_disable() override;
   void update() override;
 
   void click_fun();
   void check_fun();
-  void open_fun() { frame_.open_fun(); }
-
-  puzzles::PuzzleFrame& frame() { return frame_; }
-
- private:
-  puzzles::PuzzleFrame frame_;
 };
 
 }  // namespace lodge

@@ -53,36 +53,29 @@ std::string gap_problem(const PuzzleData& d, int gap_piece) {
 
 template <int K>
 empty_puzzle<K>::empty_puzzle()
-    : frame_(*this, data(), [](World& w) -> puzzles::FrameShared& { return w.shared<Shared>(); },
-             {.preview = false}) {}
+    : FramedPuzzle(data(), puzzles::shared_in<Shared>, {.preview = false}) {}
 
 template <int K>
 const PuzzleData& empty_puzzle<K>::data() {
-  static const PuzzleData d{3,
-                            {1, 3, 2},
-                            {{},
-                             {2, 3},
-                             {1, 3},
-                             {1, 2},
-                             {3, 1, 6},
-                             {3, 2},
-                             {4},
-                             {1, 2},
-                             {1, 2, 3, 4, 5, 6, 7},
-                             {8, 6},
-                             {5, 2, 6, 9}},
-                            0,
-                            0,
-                            0,
-                            "",
-                            true};
+  static const PuzzleData d{.total_objects = 3,
+                            .ans_arr = {1, 3, 2},
+                            .main_arr = {{},
+                                         {2, 3},
+                                         {1, 3},
+                                         {1, 2},
+                                         {3, 1, 6},
+                                         {3, 2},
+                                         {4},
+                                         {1, 2},
+                                         {1, 2, 3, 4, 5, 6, 7},
+                                         {8, 6},
+                                         {5, 2, 6, 9}}};
   return d;
 }
 
 template <int K>
 void empty_puzzle<K>::describe(Fields& f) {
-  f.add("Skip", frame_.Skip);
-  puzzles::list_frame_operations<empty_puzzle>(f);
+  describe_frame_of<empty_puzzle>(f);
   f.operation("move_enab_fun", &empty_puzzle::move_enab_fun);
 }
 
@@ -102,8 +95,7 @@ void empty_puzzle<K>::start() {
 
 template <int K>
 void empty_puzzle<K>::update() {
-  Node* t = frame_.new_press();
-  if (t && (PuzzleFrame::record_of(*t) || frame_.is_skip(*t))) click_fun();
+  if (new_press_on_puzzle()) click_fun();
 }
 
 template <int K>

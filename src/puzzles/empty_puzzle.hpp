@@ -10,15 +10,14 @@
 #include <array>
 #include <string>
 
-#include "engine/behaviour.hpp"
-#include "puzzles/puzzle_frame.hpp"
+#include "puzzles/framed_puzzle.hpp"
 
 namespace lodge {
 
 inline constexpr std::array<const char*, 3> kEmptyPuzzleNames = {"empty1", "empty2", "empty3"};
 
 template <int K>
-class empty_puzzle : public Behaviour {
+class empty_puzzle : public puzzles::FramedPuzzle {
  public:
   static_assert(K >= 1 && K <= 3);
   static constexpr const char* type_name = kEmptyPuzzleNames[K - 1];
@@ -31,21 +30,12 @@ class empty_puzzle : public Behaviour {
   void describe(Fields& f) override;
   std::string check() const override;
   void start() override;
-  void on_enable() override { frame_.activate(); }
   void on_disable() override;
   void update() override;
 
   void click_fun();
   void check_fun();
   void move_enab_fun() { frame_.shared().move = true; }
-  void skip_fun() { frame_.skip_fun(); }
-  void skip_visible() { frame_.skip_visible(); }
-  void open_fun() { frame_.open_fun(); }
-
-  puzzles::PuzzleFrame& frame() { return frame_; }
-
- private:
-  puzzles::PuzzleFrame frame_;
 };
 
 using empty1 = empty_puzzle<1>;

@@ -19,18 +19,15 @@ constexpr float kCompareDelay = 1.0f;
 constexpr float kTurnBackDelay = 1.1f;
 }  // namespace
 
-FindSame::FindSame()
-    : frame_(*this, data(), [](World& w) -> puzzles::FrameShared& { return w.shared<Shared>(); },
-             {.advert_hint = true, .preview = false, .debug_overlay = true}) {}
+FindSame::FindSame() : FramedPuzzle(data(), puzzles::shared_in<Shared>, {.preview = false}) {}
 
 const PuzzleData& FindSame::data() {
-  static const PuzzleData d{10, {}, {}, 0, 0, 0, "", true};
+  static const PuzzleData d{.total_objects = 10};
   return d;
 }
 
 void FindSame::describe(Fields& f) {
-  f.add("Skip", frame_.Skip);
-  puzzles::list_frame_operations<FindSame>(f);
+  describe_frame_of<FindSame>(f);
   f.operation("cond_chk", &FindSame::cond_chk);
   f.operation("enable_fun", &FindSame::enable_fun);
   f.operation("move_enab_fun", &FindSame::move_enab_fun);
@@ -72,10 +69,6 @@ void FindSame::start() {
     if (Node* face = frame_.piece(i)->child("ans")) face->set_local_scale({0, 0, 0});
 }
 
-void FindSame::on_enable() {
-  frame_.activate();
-}
-
 Sequence FindSame::turn(Node& card, float face) {
   Tweens& tw = world().tweens();
   Sequence s = tw.sequence();
@@ -90,8 +83,7 @@ Sequence FindSame::turn(Node& card, float face) {
 }
 
 void FindSame::update() {
-  Node* t = frame_.new_press();
-  if (t && (PuzzleFrame::record_of(*t) || frame_.is_skip(*t))) click_fun();
+  if (new_press_on_puzzle()) click_fun();
 }
 
 void FindSame::click_fun() {

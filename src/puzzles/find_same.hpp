@@ -6,12 +6,11 @@
 
 #include <string>
 
-#include "engine/behaviour.hpp"
-#include "puzzles/puzzle_frame.hpp"
+#include "puzzles/framed_puzzle.hpp"
 
 namespace lodge {
 
-class FindSame : public Behaviour {
+class FindSame : public puzzles::FramedPuzzle {
  public:
   static constexpr const char* type_name = "FindSame";
   struct Shared : puzzles::FrameShared {};
@@ -24,7 +23,6 @@ class FindSame : public Behaviour {
   void describe(Fields& f) override;
   std::string check() const override;
   void start() override;
-  void on_enable() override;
   void on_disable() override;
   void update() override;
 
@@ -33,16 +31,10 @@ class FindSame : public Behaviour {
   void check_fun();
   void enable_fun();
   void move_enab_fun();
-  void skip_fun() { frame_.skip_fun(); }
-  void skip_visible() { frame_.skip_visible(); }
-  void open_fun() { frame_.open_fun(); }
-
-  puzzles::PuzzleFrame& frame() { return frame_; }
 
  private:
   // Turns a card edge-on, sets its face's scale to `face` (1 shows it, 0 hides it), and back.
   Sequence turn(Node& card, float face);
-  puzzles::PuzzleFrame frame_;
 };
 
 }  // namespace lodge

@@ -106,19 +106,19 @@ std::string ring_problem(int tiles, const std::vector<std::vector<int>>& offered
 }  // namespace puzzles
 
 move_puzzle1::move_puzzle1()
-    : frame_(*this, data(), [](World& w) -> puzzles::FrameShared& { return w.shared<Shared>(); },
-             {.advert_hint = false,
-              .preview = false,
-              .debug_overlay = false,
-              .check_name = "chk_fun"}) {}
+    : FramedPuzzle(data(), puzzles::shared_in<Shared>,
+                   {.advert_hint = false,
+                    .preview = false,
+                    .debug_overlay = false,
+                    .check_name = "chk_fun"}) {}
 
 move_puzzle1::Shared& move_puzzle1::shared() const {
   return world().shared<Shared>();
 }
 
 const PuzzleData& move_puzzle1::data() {
-  static const PuzzleData d{
-      16, {1, 10, 13, 14, 4, 8, 12, 16, 3, 7, 11, 15, 2, 5, 6, 9}, {}, 0, 0, 0, "", true};
+  static const PuzzleData d{.total_objects = 16,
+                            .ans_arr = {1, 10, 13, 14, 4, 8, 12, 16, 3, 7, 11, 15, 2, 5, 6, 9}};
   return d;
 }
 
@@ -151,13 +151,10 @@ const std::array<std::array<int, 4>, 4>& move_puzzle1::goal_groups() {
 }
 
 void move_puzzle1::describe(Fields& f) {
-  f.add("Skip", frame_.Skip);
   f.operation("on_clk", &move_puzzle1::on_clk);
   f.operation("move_fun", &move_puzzle1::move_fun);
   f.operation("chk_fun", &move_puzzle1::chk_fun);
-  f.operation("skip_fun", &move_puzzle1::skip_fun);
-  f.operation("skip_visible", &move_puzzle1::skip_visible);
-  f.operation("open_fun", &move_puzzle1::open_fun);
+  describe_frame(f);
 }
 
 std::string move_puzzle1::check() const {
@@ -224,8 +221,7 @@ void move_puzzle1::on_disable() {
 }
 
 void move_puzzle1::update() {
-  Node* t = frame_.new_press();
-  if (t && (PuzzleFrame::record_of(*t) || frame_.is_skip(*t))) on_clk();
+  if (new_press_on_puzzle()) on_clk();
 }
 
 void move_puzzle1::on_clk() {

@@ -9,12 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/behaviour.hpp"
-#include "puzzles/puzzle_frame.hpp"
+#include "puzzles/framed_puzzle.hpp"
 
 namespace lodge {
 
-class move_puzzle1 : public Behaviour {
+class move_puzzle1 : public puzzles::FramedPuzzle {
  public:
   static constexpr const char* type_name = "move_puzzle1";
   static constexpr int total_buttons = 16;
@@ -35,22 +34,15 @@ class move_puzzle1 : public Behaviour {
   void describe(Fields& f) override;
   std::string check() const override;
   void start() override;
-  void on_enable() override { frame_.activate(); }
   void on_disable() override;
   void update() override;
 
   void on_clk();
   void move_fun();
   void chk_fun();
-  void skip_fun() { frame_.skip_fun(); }
-  void skip_visible() { frame_.skip_visible(); }
-  void open_fun() { frame_.open_fun(); }
-
-  puzzles::PuzzleFrame& frame() { return frame_; }
 
  private:
   Shared& shared() const;
-  puzzles::PuzzleFrame frame_;
 };
 
 namespace puzzles {

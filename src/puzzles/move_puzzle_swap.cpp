@@ -48,8 +48,7 @@ std::string ring_swap_problem(const PuzzleData& d, const std::vector<int>& ring,
 }  // namespace puzzles
 
 Move_Puzzle_Swap::Move_Puzzle_Swap()
-    : frame_(*this, data(), [](World& w) -> puzzles::FrameShared& { return w.shared<Shared>(); },
-             {.preview_first_half = 0.5f}) {}
+    : FramedPuzzle(data(), puzzles::shared_in<Shared>, {.preview_first_half = 0.5f}) {}
 
 Move_Puzzle_Swap::Shared& Move_Puzzle_Swap::shared() const {
   return world().shared<Shared>();
@@ -58,35 +57,29 @@ Move_Puzzle_Swap::Shared& Move_Puzzle_Swap::shared() const {
 const PuzzleData& Move_Puzzle_Swap::data() {
   // Slot 1's list is the ring itself; the others list the slots beside them in their row. The
   // test reads the held piece's list only, so slot 2 reaches slot 1 but not the other way.
-  static const PuzzleData d{12,
-                            {12, 7, 9, 6, 4, 5},
-                            {{},
-                             {7, 8, 9, 12, 11, 10, 7},
-                             {1, 3},
-                             {2},
-                             {5},
-                             {4, 6},
-                             {5},
-                             {8},
-                             {7, 9},
-                             {8},
-                             {11},
-                             {10, 12},
-                             {11},
-                             {4, 5, 6},
-                             {4, 5, 6},
-                             {4, 5, 6}},
-                            0,
-                            0,
-                            0,
-                            "",
-                            true};
+  static const PuzzleData d{.total_objects = 12,
+                            .ans_arr = {12, 7, 9, 6, 4, 5},
+                            .main_arr = {{},
+                                         {7, 8, 9, 12, 11, 10, 7},
+                                         {1, 3},
+                                         {2},
+                                         {5},
+                                         {4, 6},
+                                         {5},
+                                         {8},
+                                         {7, 9},
+                                         {8},
+                                         {11},
+                                         {10, 12},
+                                         {11},
+                                         {4, 5, 6},
+                                         {4, 5, 6},
+                                         {4, 5, 6}}};
   return d;
 }
 
 void Move_Puzzle_Swap::describe(Fields& f) {
-  f.add("Skip", frame_.Skip);
-  puzzles::list_frame_operations<Move_Puzzle_Swap>(f);
+  describe_frame_of<Move_Puzzle_Swap>(f);
   f.operation("move_fun", &Move_Puzzle_Swap::move_fun);
 }
 
@@ -117,8 +110,7 @@ void Move_Puzzle_Swap::start() {
 }
 
 void Move_Puzzle_Swap::update() {
-  Node* t = frame_.new_press();
-  if (t && (PuzzleFrame::record_of(*t) || frame_.is_skip(*t) || frame_.is_view(*t))) click_fun();
+  if (new_press_on_puzzle()) click_fun();
 }
 
 void Move_Puzzle_Swap::click_fun() {

@@ -11,12 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/behaviour.hpp"
-#include "puzzles/puzzle_frame.hpp"
+#include "puzzles/framed_puzzle.hpp"
 
 namespace lodge {
 
-class Move_Puzzle_Swap : public Behaviour {
+class Move_Puzzle_Swap : public puzzles::FramedPuzzle {
  public:
   static constexpr const char* type_name = "Move_Puzzle_Swap";
   // The ring in rotation order, the last equal to the first.
@@ -33,22 +32,14 @@ class Move_Puzzle_Swap : public Behaviour {
   void describe(Fields& f) override;
   std::string check() const override;
   void start() override;
-  void on_enable() override { frame_.activate(); }
-  void on_disable() override { frame_.reset_pieces(); }
   void update() override;
 
   void click_fun();
   void move_fun();
   void check_fun();
-  void skip_fun() { frame_.skip_fun(); }
-  void skip_visible() { frame_.skip_visible(); }
-  void open_fun() { frame_.open_fun(); }
-
-  puzzles::PuzzleFrame& frame() { return frame_; }
 
  private:
   Shared& shared() const;
-  puzzles::PuzzleFrame frame_;
 };
 
 namespace puzzles {

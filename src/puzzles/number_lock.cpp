@@ -34,9 +34,7 @@ std::set<int> knob_cycle(float step) {
 
 }  // namespace
 
-NumberLock::NumberLock()
-    : frame_(*this, data_, [](World& w) -> puzzles::FrameShared& { return w.shared<Shared>(); },
-             {.advert_hint = true, .preview = false, .debug_overlay = true}) {
+NumberLock::NumberLock() : FramedPuzzle(data_, puzzles::shared_in<Shared>, {.preview = false}) {
   frame_.Skip = false;
 }
 
@@ -45,10 +43,8 @@ void NumberLock::describe(Fields& f) {
   f.add("background_available", background_available).add("iobj_remove", iobj_remove);
   f.add("iobj_conditions", iobj_conditions).add("rot_angle", rot_angle);
   f.add("order_click", order_click).add("click_count", click_count).add("click_eff", click_eff);
-  f.add("Skip", frame_.Skip);
   f.operation("check_fun", &NumberLock::check_fun);
-  f.operation("skip_fun", &NumberLock::skip_fun);
-  f.operation("open_fun", &NumberLock::open_fun);
+  describe_frame(f);
 }
 
 NumberLock::Kind NumberLock::kind() const {

@@ -10,13 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/behaviour.hpp"
-#include "puzzles/puzzle_frame.hpp"
+#include "puzzles/framed_puzzle.hpp"
 #include "rooms/click_fun.hpp"
 
 namespace lodge {
 
-class NumberLock : public Behaviour, public Click_fun::Receiver {
+class NumberLock : public puzzles::FramedPuzzle, public Click_fun::Receiver {
  public:
   static constexpr const char* type_name = "NumberLock";
   static constexpr int kValues = 33;
@@ -55,14 +54,13 @@ class NumberLock : public Behaviour, public Click_fun::Receiver {
 
   void click_fun(Node& button) override;
   void check_fun();
-  void skip_fun();
-  void open_fun() { frame_.open_fun(); }
+  void skip_fun() override;
 
  private:
   bool solved() const;
   void pop_buttons_up();
+  // Filled from the settings at start.
   puzzles::PuzzleData data_;
-  puzzles::PuzzleFrame frame_;
 };
 
 }  // namespace lodge

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/plain_frame.hpp"
 #include "engine/world.hpp"
 #include "game/content.hpp"
 #include "game/global.hpp"
@@ -23,6 +24,8 @@ constexpr float kCheckDelay = 0.3f;
 constexpr float kSkipCheckDelay = 0.1f;
 constexpr float kOpenDelay = 0.3f;
 constexpr int kRaise = 5;
+constexpr float kHeldFramePixels = 4;
+const Color kHeldFrameColour{1.0f, 0.82f, 0.3f, 1.0f};
 
 void raise_by_order(Node& piece, Node& above) {
   Property* rec = PuzzleFrame::record_of(above);
@@ -65,11 +68,7 @@ FrameShared& PuzzleFrame::shared() const {
 }
 
 Global* PuzzleFrame::global() const {
-  Global* g = Global::of(owner_);
-  if (!g)
-    owner_.world().log().error(owner_.node().path() + ": " + owner_.type().name +
-                               " finds no Global on the root");
-  return g;
+  return Global::need(owner_);
 }
 
 Property* PuzzleFrame::record_of(const Node& piece) {
@@ -236,9 +235,40 @@ void PuzzleFrame::select(Node& target) {
       .keep();
   s.current_target = nullptr;
   raise(target, target);
+  light(target);
+}
+
+void PuzzleFrame::light(Node& piece) {
+  unlight();
+  // A gold frame just outside the piece's picture, a child of the piece so it pulses with it;
+  // it leaves the piece's own colours alone, which the colour puzzles are read by. A masked
+  // piece is framed round its window, just above the window's range of layers.
+  const Picture* pic = nullptr;
+  int order = 0;
+  if (Sprite* sp = piece.sprite(); sp && sp->picture) {
+    pic = sp->picture;
+    order = sp->sorting_order + 1;
+  } else if (SpriteMask* m = piece.mask(); m && m->picture) {
+    pic = m->picture;
+    order = m->front_order + 1;
+  }
+  if (!pic) return;
+  World& w = owner_.world();
+  const Vec3 unit = piece.lossy_scale();
+  const float line = kHeldFramePixels * w.camera().units_per_pixel();
+  const Vec2 thick{line / std::max(unit.x, 1e-6f), line / std::max(unit.y, 1e-6f)};
+  const Vec2 size = pic->world_size();
+  lit_ = &plain_frame(w, piece, "held", pic->center_offset(),
+                      {size.x + 2 * thick.x, size.y + 2 * thick.y}, thick, kHeldFrameColour, order);
+}
+
+void PuzzleFrame::unlight() {
+  if (Node* n = lit_.get()) owner_.world().destroy(*n);
+  lit_ = nullptr;
 }
 
 void PuzzleFrame::stop_pulse() {
+  unlight();
   scale_Sequence.kill();
   Node* held = shared().mclip1.get();
   if (Property* rec = held ? record_of(*held) : nullptr)
@@ -398,6 +428,7 @@ void PuzzleFrame::end_visit() {
   for (Sequence& p : previews_) p.kill();
   previews_.clear();
   scale_Sequence.kill();
+  unlight();
 }
 
 bool PuzzleFrame::leaving() const {

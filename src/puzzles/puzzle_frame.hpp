@@ -42,17 +42,18 @@ struct FrameShared {
   std::vector<int> temp_arr;
 };
 
-// What a puzzle class fixes: the whole puzzle but its pictures.
+// What a puzzle class fixes: the whole puzzle but its pictures. Every member has its default,
+// so a table names only what it sets: `{.total_objects = 9, .move_condition = false}`.
 struct PuzzleData {
   int total_objects = 0;
   // ans_arr[i-1] is the slot piece i must end on.
-  std::vector<int> ans_arr;
+  std::vector<int> ans_arr{};
   // main_arr[k] lists the slots slot k may exchange with; entry 0 is unused.
-  std::vector<std::vector<int>> main_arr;
+  std::vector<std::vector<int>> main_arr{};
   int seen_val = 0;          // not 0: a right answer counts only once the view's clue is seen
   int saw_another_hint = 0;  // not 0: the clue the solve marks seen
   int iobj_remove = 0;       // not 0: the inventory object the solve removes
-  std::string iobj_conditions;
+  std::string iobj_conditions{};
   bool move_condition = true;  // exchanges only between neighbours
 
   // The neighbours of a slot; empty for a slot the table does not hold.
@@ -164,10 +165,15 @@ class PuzzleFrame {
   void lower(Node& piece) const;
 
  private:
+  // The held piece is framed in gold besides its pulse, which alone reads faintly on a phone.
+  void light(Node& piece);
+  void unlight();
+
   Behaviour& owner_;
   const PuzzleData* data_;
   SharedOf shared_of_;
   FrameStyle style_;
+  NodeRef lit_;  // the held piece's frame
   int zoom_ = 0;
   int visit_ = 0;
   bool skip_pending_ = false;
@@ -176,21 +182,6 @@ class PuzzleFrame {
   int opening_zoom_ = 0;
   NodeRef opening_hotspot_;
 };
-
-// Lists the operations delayed calls reach by name on a puzzle class B: "click_fun",
-// "check_fun", "open_fun", and with the skip button "skip_fun" and "skip_visible".
-template <class B>
-void list_frame_operations(Fields& f, bool with_skip = true) {
-  f.operation("click_fun", &B::click_fun);
-  f.operation("check_fun", &B::check_fun);
-  f.operation("open_fun", &B::open_fun);
-  if constexpr (requires { &B::skip_fun; }) {
-    if (with_skip) {
-      f.operation("skip_fun", &B::skip_fun);
-      f.operation("skip_visible", &B::skip_visible);
-    }
-  }
-}
 
 }  // namespace puzzles
 }  // namespace lodge

@@ -33,18 +33,15 @@ bool read_stops(const std::string& text, std::vector<int>& out) {
 
 const puzzles::PuzzleData& dial_data() {
   // The dial needs its clue, marks none and uses nothing up.
-  static const puzzles::PuzzleData d{0, {}, {}, 1, 0, 0, "", true};
+  static const puzzles::PuzzleData d{.seen_val = 1};
   return d;
 }
 
 }  // namespace
 
 rot_puzzle::rot_puzzle()
-    : frame_(
-          *this, dial_data(), [](World& w) -> puzzles::FrameShared& { return w.shared<Shared>(); },
-          {.advert_hint = false, .preview = false, .debug_overlay = true, .skip_button = false}) {
-  frame_.Skip = false;
-}
+    : FramedPuzzle(dial_data(), puzzles::shared_in<Shared>,
+                   {.advert_hint = false, .preview = false, .skip_button = false}) {}
 
 bool rot_puzzle::is_stop(int degrees) {
   const int d = on_circle(degrees);
@@ -56,7 +53,7 @@ void rot_puzzle::describe(Fields& f) {
   f.operation("rot_fun", &rot_puzzle::rot_fun);
   f.operation("ok_fun", &rot_puzzle::ok_fun);
   f.operation("move_enab_fun", &rot_puzzle::move_enab_fun);
-  f.operation("open_fun", &rot_puzzle::open_fun);
+  describe_frame(f);
 }
 
 std::string rot_puzzle::check() const {
@@ -85,10 +82,6 @@ void rot_puzzle::start() {
   frame_.global();
   if (const Node* dial = round_mc.get())
     shown_ = static_cast<int>(std::nearbyint(dial->local_rotation().z));
-}
-
-void rot_puzzle::on_enable() {
-  frame_.activate();
 }
 
 bool rot_puzzle::solved() const {

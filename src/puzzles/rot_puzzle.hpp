@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/behaviour.hpp"
-#include "puzzles/puzzle_frame.hpp"
+#include "puzzles/framed_puzzle.hpp"
 
 namespace lodge {
 
-class rot_puzzle : public Behaviour {
+class rot_puzzle : public puzzles::FramedPuzzle {
  public:
   static constexpr const char* type_name = "rot_puzzle";
   static constexpr int rot_angle = 45;
@@ -37,20 +36,17 @@ class rot_puzzle : public Behaviour {
   void describe(Fields& f) override;
   std::string check() const override;
   void start() override;
-  void on_enable() override;
   void on_disable() override;
 
   void rot_fun();
   void ok_fun();
   void move_enab_fun() { rot_clk = true; }
-  void open_fun() { frame_.open_fun(); }
 
  private:
   bool solved() const;
   class Property* dial_record() const;
   void turn_to(int degrees, bool at_once);
   int shown_ = 0;  // the stop the dial shows, which a reset may set apart from the record's val
-  puzzles::PuzzleFrame frame_;
 };
 
 }  // namespace lodge

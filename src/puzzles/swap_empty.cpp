@@ -82,45 +82,37 @@ std::string free_cell_problem(const PuzzleData& d, const std::vector<int>& kinds
 }  // namespace puzzles
 
 template <int K>
-swap_empty<K>::swap_empty()
-    : frame_(*this, data(), [](World& w) -> puzzles::FrameShared& { return w.shared<Shared>(); },
-             {}) {}
+swap_empty<K>::swap_empty() : FramedPuzzle(data(), puzzles::shared_in<Shared>, {}) {}
 
 template <int K>
 const PuzzleData& swap_empty<K>::data() {
-  static const PuzzleData d{4,
-                            {2, 1, 4, 3},
-                            {{},
-                             {2, 3, 4},
-                             {1, 3, 4},
-                             {2, 1, 4},
-                             {1, 2, 3},
-                             {7},
-                             {16, 10},
-                             {5, 8},
-                             {14, 7},
-                             {10},
-                             {9, 6},
-                             {4, 12},
-                             {11, 18},
-                             {18, 14},
-                             {13, 15, 8},
-                             {14, 16},
-                             {15, 17, 6},
-                             {1, 16, 18},
-                             {12, 13, 17}},
-                            0,
-                            0,
-                            0,
-                            "",
-                            true};
+  static const PuzzleData d{.total_objects = 4,
+                            .ans_arr = {2, 1, 4, 3},
+                            .main_arr = {{},
+                                         {2, 3, 4},
+                                         {1, 3, 4},
+                                         {2, 1, 4},
+                                         {1, 2, 3},
+                                         {7},
+                                         {16, 10},
+                                         {5, 8},
+                                         {14, 7},
+                                         {10},
+                                         {9, 6},
+                                         {4, 12},
+                                         {11, 18},
+                                         {18, 14},
+                                         {13, 15, 8},
+                                         {14, 16},
+                                         {15, 17, 6},
+                                         {1, 16, 18},
+                                         {12, 13, 17}}};
   return d;
 }
 
 template <int K>
 void swap_empty<K>::describe(Fields& f) {
-  f.add("Skip", frame_.Skip);
-  puzzles::list_frame_operations<swap_empty>(f);
+  describe_frame_of<swap_empty>(f);
   f.operation("move_enab_fun", &swap_empty::move_enab_fun);
 }
 
@@ -149,8 +141,7 @@ void swap_empty<K>::start() {
 
 template <int K>
 void swap_empty<K>::update() {
-  Node* t = frame_.new_press();
-  if (t && (PuzzleFrame::record_of(*t) || frame_.is_skip(*t) || frame_.is_view(*t))) click_fun();
+  if (new_press_on_puzzle()) click_fun();
 }
 
 template <int K>

@@ -11,8 +11,7 @@
 #include <array>
 #include <string>
 
-#include "engine/behaviour.hpp"
-#include "puzzles/puzzle_frame.hpp"
+#include "puzzles/framed_puzzle.hpp"
 
 namespace lodge {
 
@@ -20,7 +19,7 @@ inline constexpr std::array<const char*, 3> kSwapEmptyNames = {"swap_empty1", "s
                                                                "swap_empty3"};
 
 template <int K>
-class swap_empty : public Behaviour {
+class swap_empty : public puzzles::FramedPuzzle {
  public:
   static_assert(K >= 1 && K <= 3);
   static constexpr const char* type_name = kSwapEmptyNames[K - 1];
@@ -34,21 +33,12 @@ class swap_empty : public Behaviour {
   void describe(Fields& f) override;
   std::string check() const override;
   void start() override;
-  void on_enable() override { frame_.activate(); }
   void on_disable() override;
   void update() override;
 
   void click_fun();
   void check_fun();
   void move_enab_fun() { frame_.shared().move = true; }
-  void skip_fun() { frame_.skip_fun(); }
-  void skip_visible() { frame_.skip_visible(); }
-  void open_fun() { frame_.open_fun(); }
-
-  puzzles::PuzzleFrame& frame() { return frame_; }
-
- private:
-  puzzles::PuzzleFrame frame_;
 };
 
 using swap_empty1 = swap_empty<1>;

@@ -20,49 +20,53 @@ namespace {
 // reveal the clue of a later lock.
 const PuzzleData& swap_data(int k) {
   static const std::array<PuzzleData, 4> table = {{
-      {9,
-       {7, 8, 9, 5, 4, 2, 1, 6, 3},
-       {{},
-        {2, 4},
-        {1, 3, 5},
-        {2, 6},
-        {1, 5, 7},
-        {4, 6, 2, 8},
-        {5, 3, 9},
-        {4, 8},
-        {5, 7, 9},
-        {8, 6}},
-       1,
-       0,
-       5,
-       "",
-       true},
-      {7,
-       {7, 6, 4, 5, 3, 2, 1},
-       {{}, {2, 5, 4}, {1, 3, 5}, {2, 5, 6}, {1, 5, 7}, {1, 2, 3, 4, 6, 7}, {3, 5, 7}, {4, 6, 5}},
-       2,
-       0,
-       10,
-       "",
-       true},
-      {9,
-       {4, 6, 7, 1, 9, 2, 3, 5, 8},
-       {{},
-        {2, 3},
-        {1, 3, 4},
-        {1, 2, 5, 6},
-        {2, 5, 7, 8},
-        {3, 4, 6},
-        {3, 5, 8},
-        {4, 8, 9},
-        {4, 6, 7, 9},
-        {7, 8}},
-       6,
-       7,
-       13,
-       "",
-       true},
-      {5, {4, 5, 1, 3, 2}, {{}, {2}, {1, 3}, {2, 4}, {3, 5}, {4}}, 12, 13, 25, "", true},
+      {.total_objects = 9,
+       .ans_arr = {7, 8, 9, 5, 4, 2, 1, 6, 3},
+       .main_arr = {{},
+                    {2, 4},
+                    {1, 3, 5},
+                    {2, 6},
+                    {1, 5, 7},
+                    {4, 6, 2, 8},
+                    {5, 3, 9},
+                    {4, 8},
+                    {5, 7, 9},
+                    {8, 6}},
+       .seen_val = 1,
+       .iobj_remove = 5},
+      {.total_objects = 7,
+       .ans_arr = {7, 6, 4, 5, 3, 2, 1},
+       .main_arr = {{},
+                    {2, 5, 4},
+                    {1, 3, 5},
+                    {2, 5, 6},
+                    {1, 5, 7},
+                    {1, 2, 3, 4, 6, 7},
+                    {3, 5, 7},
+                    {4, 6, 5}},
+       .seen_val = 2,
+       .iobj_remove = 10},
+      {.total_objects = 9,
+       .ans_arr = {4, 6, 7, 1, 9, 2, 3, 5, 8},
+       .main_arr = {{},
+                    {2, 3},
+                    {1, 3, 4},
+                    {1, 2, 5, 6},
+                    {2, 5, 7, 8},
+                    {3, 4, 6},
+                    {3, 5, 8},
+                    {4, 8, 9},
+                    {4, 6, 7, 9},
+                    {7, 8}},
+       .seen_val = 6,
+       .saw_another_hint = 7,
+       .iobj_remove = 13},
+      {.total_objects = 5,
+       .ans_arr = {4, 5, 1, 3, 2},
+       .main_arr = {{}, {2}, {1, 3}, {2, 4}, {3, 5}, {4}},
+       .seen_val = 12,
+       .saw_another_hint = 13,
+       .iobj_remove = 25},
   }};
   return table[static_cast<std::size_t>(k - 1)];
 }
@@ -105,9 +109,7 @@ bool count_pieces(const PuzzleFrame& frame, const std::vector<int>* answer, std:
 // ------------------------------------------------------------------
 
 template <int K>
-Swap_Puzzle<K>::Swap_Puzzle()
-    : frame_(*this, data(), [](World& w) -> puzzles::FrameShared& { return w.shared<Shared>(); },
-             {}) {}
+Swap_Puzzle<K>::Swap_Puzzle() : FramedPuzzle(data(), puzzles::shared_in<Shared>, {}) {}
 
 template <int K>
 const PuzzleData& Swap_Puzzle<K>::data() {
@@ -116,8 +118,7 @@ const PuzzleData& Swap_Puzzle<K>::data() {
 
 template <int K>
 void Swap_Puzzle<K>::describe(Fields& f) {
-  f.add("Skip", frame_.Skip);
-  puzzles::list_frame_operations<Swap_Puzzle>(f);
+  describe_frame_of<Swap_Puzzle>(f);
 }
 
 template <int K>
@@ -138,19 +139,8 @@ void Swap_Puzzle<K>::start() {
 }
 
 template <int K>
-void Swap_Puzzle<K>::on_enable() {
-  frame_.activate();
-}
-
-template <int K>
-void Swap_Puzzle<K>::on_disable() {
-  frame_.reset_pieces();
-}
-
-template <int K>
 void Swap_Puzzle<K>::update() {
-  Node* t = frame_.new_press();
-  if (t && (PuzzleFrame::record_of(*t) || frame_.is_skip(*t) || frame_.is_view(*t))) click_fun();
+  if (new_press_on_puzzle()) click_fun();
 }
 
 template <int K>
@@ -182,41 +172,33 @@ template class Swap_Puzzle<4>;
 // --------------------------------------------------------------------------
 
 Swap_Puzzle_No_crop::Swap_Puzzle_No_crop()
-    : frame_(*this, data(), [](World& w) -> puzzles::FrameShared& { return w.shared<Shared>(); },
-             {.advert_hint = false,
-              .preview = false,
-              .debug_overlay = true,
-              .raise = raise_masked,
-              .lower = lower_masked}) {}
+    : FramedPuzzle(
+          data(), puzzles::shared_in<Shared>,
+          {.advert_hint = false, .preview = false, .raise = raise_masked, .lower = lower_masked}) {}
 
 const PuzzleData& Swap_Puzzle_No_crop::data() {
-  static const PuzzleData d{12,
-                            {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
-                            {{},
-                             {2, 5},
-                             {1, 3, 6},
-                             {2, 4, 7},
-                             {3, 8},
-                             {1, 6, 9},
-                             {2, 5, 7, 10},
-                             {3, 8, 6, 11},
-                             {7, 4, 12},
-                             {5, 10},
-                             {9, 11, 6},
-                             {10, 7, 12},
-                             {11, 8}},
-                            0,
-                            0,
-                            0,
-                            "",
-                            true};
+  static const PuzzleData d{.total_objects = 12,
+                            .ans_arr = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+                            .main_arr = {{},
+                                         {2, 5},
+                                         {1, 3, 6},
+                                         {2, 4, 7},
+                                         {3, 8},
+                                         {1, 6, 9},
+                                         {2, 5, 7, 10},
+                                         {3, 8, 6, 11},
+                                         {7, 4, 12},
+                                         {5, 10},
+                                         {9, 11, 6},
+                                         {10, 7, 12},
+                                         {11, 8}}};
   return d;
 }
 
 void Swap_Puzzle_No_crop::describe(Fields& f) {
-  f.add("Skip", frame_.Skip).add("swap_image", swap_image);
+  f.add("swap_image", swap_image);
   f.operation("pos_fun", &Swap_Puzzle_No_crop::pos_fun);
-  puzzles::list_frame_operations<Swap_Puzzle_No_crop>(f);
+  describe_frame_of<Swap_Puzzle_No_crop>(f);
 }
 
 std::string Swap_Puzzle_No_crop::check() const {
@@ -275,10 +257,6 @@ void Swap_Puzzle_No_crop::pos_fun() {
   }
 }
 
-void Swap_Puzzle_No_crop::on_enable() {
-  frame_.activate();
-}
-
 void Swap_Puzzle_No_crop::on_disable() {
   if (!frame_.leaving()) return;
   puzzles::FrameShared& s = frame_.shared();
@@ -298,8 +276,7 @@ void Swap_Puzzle_No_crop::on_disable() {
 }
 
 void Swap_Puzzle_No_crop::update() {
-  Node* t = frame_.new_press();
-  if (t && (PuzzleFrame::record_of(*t) || frame_.is_skip(*t))) click_fun();
+  if (new_press_on_puzzle()) click_fun();
 }
 
 void Swap_Puzzle_No_crop::click_fun() {

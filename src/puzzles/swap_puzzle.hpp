@@ -12,8 +12,7 @@
 #include <array>
 #include <string>
 
-#include "engine/behaviour.hpp"
-#include "puzzles/puzzle_frame.hpp"
+#include "puzzles/framed_puzzle.hpp"
 
 namespace lodge {
 
@@ -21,7 +20,7 @@ inline constexpr std::array<const char*, 4> kSwapPuzzleNames = {"Swap_Puzzle1", 
                                                                 "Swap_Puzzle3", "Swap_Puzzle4"};
 
 template <int K>
-class Swap_Puzzle : public Behaviour {
+class Swap_Puzzle : public puzzles::FramedPuzzle {
  public:
   static_assert(K >= 1 && K <= 4);
   static constexpr const char* type_name = kSwapPuzzleNames[K - 1];
@@ -33,20 +32,10 @@ class Swap_Puzzle : public Behaviour {
   void describe(Fields& f) override;
   std::string check() const override;
   void start() override;
-  void on_enable() override;
-  void on_disable() override;
   void update() override;
 
   void click_fun();
   void check_fun();
-  void skip_fun() { frame_.skip_fun(); }
-  void skip_visible() { frame_.skip_visible(); }
-  void open_fun() { frame_.open_fun(); }
-
-  puzzles::PuzzleFrame& frame() { return frame_; }
-
- private:
-  puzzles::PuzzleFrame frame_;
 };
 
 using Swap_Puzzle1 = Swap_Puzzle<1>;
@@ -58,7 +47,7 @@ extern template class Swap_Puzzle<2>;
 extern template class Swap_Puzzle<3>;
 extern template class Swap_Puzzle<4>;
 
-class Swap_Puzzle_No_crop : public Behaviour {
+class Swap_Puzzle_No_crop : public puzzles::FramedPuzzle {
  public:
   static constexpr const char* type_name = "Swap_Puzzle_No_crop";
   struct Shared : puzzles::FrameShared {};
@@ -73,21 +62,12 @@ class Swap_Puzzle_No_crop : public Behaviour {
   void describe(Fields& f) override;
   std::string check() const override;
   void start() override;
-  void on_enable() override;
   void on_disable() override;
   void update() override;
 
   void pos_fun();
   void click_fun();
   void check_fun();
-  void skip_fun() { frame_.skip_fun(); }
-  void skip_visible() { frame_.skip_visible(); }
-  void open_fun() { frame_.open_fun(); }
-
-  puzzles::PuzzleFrame& frame() { return frame_; }
-
- private:
-  puzzles::PuzzleFrame frame_;
 };
 
 }  // namespace lodge

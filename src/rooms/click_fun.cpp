@@ -201,7 +201,7 @@ void Click_fun::open_address(const std::string& url) {
 void Click_fun::walkthrough(Global& g) {
   switch (g.build()) {
     case BuildKind::web:
-      if (g.website_name != site_host && g.website_name != second_site_host)
+      if (g.web_ads.website_name != site_host && g.web_ads.website_name != second_site_host)
         world().log().info("w_ad_calling");
       else
         world().log().info("mvt_www");

@@ -20,11 +20,8 @@ const std::string& Container_Zoom::inner(int k) const {
 }
 
 void Container_Zoom::start() {
-  Global* g = Global::of(*this);
-  if (!g) {
-    world().log().error(node().path() + ": Container_Zoom finds no Global on the root");
-    return;
-  }
+  Global* g = Global::need(*this);
+  if (!g) return;
   for (int k = 1; k <= kLists; ++k) {
     const std::string& text = inner(k);
     if (text.empty()) continue;

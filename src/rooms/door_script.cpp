@@ -26,11 +26,8 @@ bool Door_script::number_known(const Global& g) {
 }
 
 void Door_script::start() {
-  Global* g = Global::of(*this);
-  if (!g) {
-    world().log().error(node().path() + ": Door_script finds no Global on the root");
-    return;
-  }
+  Global* g = Global::need(*this);
+  if (!g) return;
   if (!number_known(*g)) return;
   const bool open = g->door_arr[static_cast<std::size_t>(door_val)];
   if (open) {
@@ -50,11 +47,8 @@ void Door_script::start() {
 
 void Door_script::on_pointer_down() {
   // Neither the input gate nor the menu stops a door: it may open while another action runs.
-  Global* g = Global::of(*this);
-  if (!g) {
-    world().log().error(node().path() + ": Door_script finds no Global on the root");
-    return;
-  }
+  Global* g = Global::need(*this);
+  if (!g) return;
   if (zooming && !g->zoom) return;
   if (saw_another_hint != 0) {
     if (!content::flag_index_ok(node(), g->seen_arr, saw_another_hint, "clue number")) return;

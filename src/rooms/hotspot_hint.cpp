@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/plain_frame.hpp"
 #include "engine/world.hpp"
 #include "game/content.hpp"
 #include "game/global.hpp"
+#include "items/hit_script.hpp"
 #include "items/object_collect.hpp"
 #include "rooms/door_script.hpp"
 #include "rooms/zoom_touch.hpp"
@@ -18,18 +20,6 @@ constexpr float kLinePixels = 3;
 constexpr float kMarginPixels = 4;
 const Color kColor{1.0f, 0.82f, 0.3f, 0.95f};
 
-// A white picture of one unit: the renderer draws a picture without a file in its colour.
-const Picture* line_picture(World& w) {
-  auto& table = w.assets().pictures;
-  auto it = table.find("hotspot_hint_line");
-  if (it != table.end()) return it->second.get();
-  auto p = std::make_unique<Picture>();
-  p->name = "hotspot_hint_line";
-  p->width = p->height = 1;
-  p->pixels_per_unit = 1;
-  return (table["hotspot_hint_line"] = std::move(p)).get();
-}
-
 // The room or view on screen: an inner view over everything, else the open zoom view, else
 // the room.
 Node* on_screen(Global& g) {
@@ -37,6 +27,38 @@ Node* on_screen(Global& g) {
   if (g.inner_open) return zc ? zc->child("inner" + std::to_string(g.current_inner_num)) : nullptr;
   if (g.zoom) return zc ? zc->child("zoom" + std::to_string(g.current_zoom)) : nullptr;
   return g.canvas_find("Bg" + std::to_string(g.current_bg));
+}
+
+// Whether what a zoom view holds is all used: every object in it taken, every door opened,
+// every target filled. Read from the progress flags, so a view never opened yet (whose
+// behaviours have not started) is judged as well, and objects that only show later count too.
+// A view holding none of these is there to be looked at, and stays worth a look; so does one
+// whose hotspot shows a clue (its `seen_true`), which a player may come back to read.
+bool view_used_up(Global& g, int zoom_num) {
+  Node* zc = g.zoom_container.get();
+  Node* view = zc ? zc->child("zoom" + std::to_string(zoom_num)) : nullptr;
+  if (!view) return false;
+  bool any = false, open = false;
+  view->visit([&](Node& n) {
+    int k = 0;
+    if (n.get<Object_Collect>() && content::number_after(n.name(), 3, k)) {
+      any = true;
+      open = open || !content::flag_at(g.obj_arr, k);
+    }
+    if (const auto* d = n.get<Door_script>()) {
+      int v = d->door_val;
+      if (v != 0 || content::number_after(n.name(), 4, v)) {
+        any = true;
+        open = open || !content::flag_at(g.door_arr, v);
+      }
+    }
+    if (const auto* h = n.get<HitScript>())
+      for (int e : h->hit_arr) {
+        any = true;
+        open = open || !content::flag_at(g.hit_arr, e);
+      }
+  });
+  return any && !open;
 }
 
 }  // namespace
@@ -47,7 +69,8 @@ bool HotspotHint::usable(Global& g, const Node& n) {
     // A hotspot whose closing conditions hold would switch off at its next tap.
     return !content::flag_at(g.code_arr, z->zoom_num) &&
            (z->zoom_end_conditions.empty() || z->zoom_end_conditions == "0" ||
-            !g.conditions_hold(z->zoom_end_conditions, false));
+            !g.conditions_hold(z->zoom_end_conditions, false)) &&
+           (!z->seen_true.empty() || !view_used_up(g, z->zoom_num));
   }
   if (const auto* d = n.get<Door_script>())
     return !content::flag_at(g.door_arr, d->door_val) && (!d->zooming || g.zoom);
@@ -91,28 +114,17 @@ void HotspotHint::show(Global& g) {
 
 void HotspotHint::outline(Global& g, Node& holder, const Node& target) {
   World& w = g.world();
-  const Picture* line = line_picture(w);
   const float px = w.camera().units_per_pixel();
   const float t = kLinePixels * px, m = kMarginPixels * px;
   Rect r = target.collider()->world_rect();
   r.min_x -= m, r.min_y -= m, r.max_x += m, r.max_y += m;
-  const float wdt = r.max_x - r.min_x, hgt = r.max_y - r.min_y;
-  Node& group = w.create_node(target.name(), &holder);
-  const Vec3 unit = holder.lossy_scale();
-  auto edge = [&](float cx, float cy, float sx, float sy) {
-    Node& e = w.create_node("line", &group);
-    Sprite& s = e.add_sprite();
-    s.picture = line;
-    s.sorting_order = kOrder;
-    s.color = kColor;
-    e.set_position({cx, cy, 0});
-    e.set_local_scale({sx / std::max(unit.x, 1e-6f), sy / std::max(unit.y, 1e-6f), 1});
-  };
-  const float cx = (r.min_x + r.max_x) / 2, cy = (r.min_y + r.max_y) / 2;
-  edge(cx, r.max_y - t / 2, wdt, t);
-  edge(cx, r.min_y + t / 2, wdt, t);
-  edge(r.min_x + t / 2, cy, t, hgt);
-  edge(r.max_x - t / 2, cy, t, hgt);
+  // The holder's units, from the world's: the outline is drawn where the collider is.
+  const Vec3 unit = holder.lossy_scale(), at = holder.position();
+  const float ux = std::max(unit.x, 1e-6f), uy = std::max(unit.y, 1e-6f);
+  const Vec2 centre{((r.min_x + r.max_x) / 2 - at.x) / ux, ((r.min_y + r.max_y) / 2 - at.y) / uy};
+  plain_frame(w, holder, target.name(), centre,
+              {(r.max_x - r.min_x) / ux, (r.max_y - r.min_y) / uy}, {t / ux, t / uy}, kColor,
+              kOrder);
 }
 
 }  // namespace lodge::rooms

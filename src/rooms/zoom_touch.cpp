@@ -43,9 +43,7 @@ bool Zoom_Touch::number_known(const Global& g) {
 }
 
 Global* Zoom_Touch::global() const {
-  Global* g = Global::of(*this);
-  if (!g) world().log().error(node().path() + ": Zoom_Touch finds no Global on the root");
-  return g;
+  return Global::need(*this);
 }
 
 void Zoom_Touch::set_cursor(std::size_t index) const {

@@ -34,8 +34,7 @@ Menu_Script::Shared& Menu_Script::shared() const {
 }
 
 void Menu_Script::start() {
-  if (!Global::of(*this))
-    world().log().error(node().path() + ": Menu_Script finds no Global on the root");
+  Global::need(*this);
 }
 
 void Menu_Script::on_pointer_down() {

@@ -21,12 +21,9 @@ Title::Shared& Title::shared() const {
 void Title::start() {
   // The picture "screen_bg" is loaded and released here on other hosts to free its memory;
   // pictures are not held in memory by this runtime until something draws them.
-  Global* g = Global::of(*this);
+  Global* g = Global::need(*this);
   shared().global = g;
-  if (!g) {
-    world().log().error(node().path() + ": Title finds no Global on the root");
-    return;
-  }
+  if (!g) return;
   Node* resume = g->canvas_need("Title/Play_Page/Resume");
   if (!resume) return;
   if (g->resume) {

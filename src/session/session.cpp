@@ -2,6 +2,7 @@
 
 #include "platform/http.hpp"
 #include "platform/mobile_kit.hpp"
+#include "platform/page.hpp"
 
 namespace lodge {
 
@@ -34,6 +35,8 @@ SceneLoadResult Session::restart(const std::function<void()>& between) {
 }
 
 void Session::deliver() {
+  // The page's first: the site it names is known before a download that routes by it.
+  if (services_.page) services_.page->deliver();
   if (services_.kit) services_.kit->deliver(world_->time());
   if (services_.http) services_.http->deliver();
 }

@@ -9,12 +9,33 @@ TEST(WebRouting, ThePagesDomainIsBoundedAndCleanedOfControlCharacters) {
   DataFolder data;
   GameRun run{data.path, "ads", 1, BuildKind::web};
   run.global().kiln_call(std::string("games\x01.exa\nmple\x7f"));
-  EXPECT_EQ(run.global().website_name, "games.example");
+  EXPECT_EQ(run.global().web_ads.website_name, "games.example");
   EXPECT_TRUE(run.logged("domain_namegames.example"));
   run.global().kiln_call(std::string(1000, 'a'));
-  EXPECT_EQ(run.global().website_name.size(), 253u);
+  EXPECT_EQ(run.global().web_ads.website_name.size(), 253u);
   run.global().kiln_call("");
-  EXPECT_EQ(run.global().website_name, "");
+  EXPECT_EQ(run.global().web_ads.website_name, "");
+}
+
+// The page's word on its site comes with the session's delivery between frames, as every
+// service's does, and only a live controller hears it, after a restart too.
+TEST(WebRouting, ThePagesSiteReachesTheControllerAtTheNextDelivery) {
+  DataFolder data;
+  GameRun run{data.path, "ads", 1, BuildKind::web};
+  run.page.name_site("cpm.example");
+  EXPECT_NE(run.global().web_ads.website_name, "cpm.example");
+  run.step();
+  EXPECT_EQ(run.global().web_ads.website_name, "cpm.example");
+  EXPECT_EQ(run.count("domain_namecpm.example"), 1u);
+
+  run.page.restart();
+  run.session->restart();
+  run.world = &run.session->world();
+  run.step();
+  run.page.name_site("a4g.example");
+  run.step();
+  EXPECT_EQ(run.global().web_ads.website_name, "a4g.example");
+  EXPECT_EQ(run.count("domain_namea4g.example"), 1u);
 }
 
 TEST(WebRouting, OffTheWebNothingReachesAPageAndTheSDKIsHeardOnTheWebOnly) {

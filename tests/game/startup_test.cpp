@@ -169,5 +169,18 @@ TEST(Startup, TestingDisableHidesTheTestButtonAndOverlay) {
   EXPECT_FALSE(run.active("testing_mc"));
 }
 
+TEST(Startup, ABehaviourThatNeedsTheControllerSaysOnceThatItFindsNone) {
+  DataFolder data;
+  GameRun run(data.path, "no_controller");
+  run.press("Door2");  // the door asks again on a press
+  for (const char* line : {"Door2: Door_script finds no Global on the root",
+                           "board3: HitScript finds no Global on the root",
+                           "obj4: Object_Collect finds no Global on the root",
+                           "lists: Container_Zoom finds no Global on the root",
+                           "Menu: Menu_Script finds no Global on the root",
+                           "Title: Title finds no Global on the root"})
+    EXPECT_EQ(run.count(line), std::string_view(line).starts_with("Door2") ? 2u : 1u) << line;
+}
+
 }  // namespace
 }  // namespace lodge

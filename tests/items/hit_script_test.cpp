@@ -111,6 +111,36 @@ TEST(HitScript, ContentErrorsStopTheSetUpWithOneLineNamingTheBoard) {
   EXPECT_EQ(run.error_lines_naming("key_hit"), 0);
 }
 
+TEST(HitScript, ALookOfATargetElsewhereCatchesUpWithTheFlagsWhenItShowsAgain) {
+  DataFolder data;
+  ItemRun run(data);
+  // The room's look of the lock on board 7, as a room shows what a view's lock did.
+  Node& look = run.world->create_node("lock_look", run.node("Bg2"));
+  run.world->create_node("panel", &look);
+  run.world->create_node("object", &look).set_active(false);
+  HitScript& hs = look.add<HitScript>();
+  hs.hit_arr = {7};
+  hs.Board_val = 7;
+  run.show_bg(2);
+  EXPECT_TRUE(run.active("Bg2/lock_look/panel"));
+  EXPECT_FALSE(run.active("Bg2/lock_look/object"));
+
+  run.global().hit_arr[7] = true;
+  run.frames(1);
+  EXPECT_FALSE(run.active("Bg2/lock_look/object"));  // still hidden: it moves only as it shows
+  run.show_bg(1);
+  run.show_bg(2);
+  EXPECT_FALSE(run.active("Bg2/lock_look/panel"));
+  EXPECT_TRUE(run.active("Bg2/lock_look/object"));
+
+  // A target that takes drops is left to the drop rules, whatever the flags say meanwhile.
+  run.global().hit_arr[20] = run.global().hit_arr[21] = run.global().hit_arr[22] = true;
+  run.show_bg(1);
+  run.show_bg(2);
+  EXPECT_TRUE(run.active("Bg2/board20/panel"));
+  EXPECT_FALSE(run.active("Bg2/board20/object"));
+}
+
 TEST(HitScript, HideShowAndTheDelayedReveal) {
   DataFolder data;
   ItemRun run(data);

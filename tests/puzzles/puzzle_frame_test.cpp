@@ -53,6 +53,11 @@ TEST(PuzzleFrame, HeldPieceAndPressesDuringAnExchange) {
   run.tap_at(PuzzleRun::slot(1));
   EXPECT_EQ(run.swap1().mclip1.get(), b1);
   EXPECT_EQ(b1->sprite()->sorting_order, 55);  // raised by 5 while held
+  // and framed, so the hold reads at a glance: the frame a child that pulses with it, above it
+  Node* frame = b1->child("held");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->child_count(), 4u);
+  EXPECT_GT(frame->child(0)->sprite()->sorting_order, 55);
   // The held piece pressed again: still held, still pulsing, nothing played.
   const std::size_t picks = run.audio.plays("pick");
   run.tap_at(PuzzleRun::slot(1));
@@ -72,7 +77,15 @@ TEST(PuzzleFrame, HeldPieceAndPressesDuringAnExchange) {
   EXPECT_EQ(run.piece(1, 2).val, 1);
   EXPECT_EQ(run.piece(1, 3).val, 3);
   EXPECT_EQ(b1->sprite()->sorting_order, 50);
+  EXPECT_EQ(b1->child("held"), nullptr);
   EXPECT_EQ(run.audio.plays("pick"), picks);
+  // Leaving the view while a piece is held takes its frame away with the pulse.
+  run.tap_at(PuzzleRun::slot(5));
+  Node* b5 = run.node("zoom_container/zoom1/puzzle/b5");
+  EXPECT_NE(b5->child("held"), nullptr);
+  run.close();
+  run.frames(1);
+  EXPECT_EQ(b5->child("held"), nullptr);
 }
 
 // The masked picture: a held or moving piece is drawn above every other through its own window
@@ -88,6 +101,10 @@ TEST(PuzzleFrame, TheMaskedPictureRaisesItsMovingPiecesWindow) {
   EXPECT_EQ(b6->mask()->front_order, 150);
   EXPECT_EQ(b6->mask()->back_order, 149);
   EXPECT_EQ(b6->child("bg")->sprite()->sorting_order, 150);
+  // Framed round its window, above the window's layers, where no other window clips it.
+  Node* frame = b6->child("held");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->child(0)->sprite()->sorting_order, 151);
   run.tap_at(slot2);
   run.wait(0.35f);
   EXPECT_EQ(b6->get<Property>()->val, 2);

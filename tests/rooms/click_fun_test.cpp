@@ -324,7 +324,7 @@ TEST(Buttons, TheWalkthroughDependsOnTheBuildAndTheHostingSite) {
     SCOPED_TRACE(c.site);
     DataFolder data;
     Buttons run(data, c.build);
-    run.global().website_name = c.site;
+    run.global().web_ads.website_name = c.site;
     std::size_t ads = run.count(ad);
     std::size_t lines = run.log.lines().size();
     run.tap("inventory/Walkthrough");

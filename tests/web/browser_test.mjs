@@ -424,7 +424,7 @@ test('a game saved in act two resumes, and the map view draws as on the desktop'
     await untilPlaying(page);
     await tap(page, 'Title/Play_Page/Resume');
     await until(page, 'Bg1', true);
-    for (const [p, room] of [['Bg1/door2/object/jmp3', 'Bg3'], ['inventory/left_arw', 'Bg5'],
+    for (const [p, room] of [['Bg1/board1/object/jmp3', 'Bg3'], ['inventory/left_arw', 'Bg5'],
                              ['Bg5/board41/object/jmp6', 'Bg6'], ['Bg6/hs_pantry/object/jmp8', 'Bg8'],
                              ['inventory/right_arw', 'Bg9']]) {
       await tap(page, p, 800);

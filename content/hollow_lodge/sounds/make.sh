@@ -11,7 +11,7 @@
 #   place      a piece set into a slot ("Objhit_snd")
 #   remove     an object leaving the inventory ("iobj_remove_snd")
 #   steps      turning to another view ("Bgmove_snd")
-#   fanfare    the end of the game ("Gameover_snd")
+#   fanfare    the end of the game and the completion screen after it ("Gameover_snd")
 #   music      the calm loop under the whole game ("Bg_snd")
 set -euo pipefail
 
@@ -108,7 +108,20 @@ case "$name" in
     done
     sox "$tmp"/n*.wav "$tmp/run.wav"
     sox -m "$tmp"/c*.wav "$tmp/chord.wav"
-    sox "$tmp/run.wav" "$tmp/chord.wav" "$tmp/all.wav"
+    # Then a music-box tune that carries on over the completion screen, which opens 3 s after
+    # this starts: the screen is never met in silence.
+    j=0
+    for n in %10 %7 %3 %7 %10 %15 %14 %10 %7 %3; do
+      tone "$tmp/m$j.wav" 0.42 pluck "$n" fade 0 0.42 0.3 gain -8
+      j=$((j + 1))
+    done
+    sox "$tmp"/m?.wav "$tmp/tune.wav"
+    for n in %-9 %-5 %-2 %3; do
+      tone "$tmp/e$n.wav" 3 sine "$n" fade 0.4 3 2.2 gain -18
+    done
+    tone "$tmp/last.wav" 3 pluck %3 fade 0 3 2.6 gain -6
+    sox -m "$tmp"/e*.wav "$tmp/last.wav" "$tmp/end.wav"
+    sox "$tmp/run.wav" "$tmp/chord.wav" "$tmp/tune.wav" "$tmp/end.wav" "$tmp/all.wav"
     sox "$tmp/all.wav" "$out" pad 0 1 reverb 50 norm -3
     ;;
   music)

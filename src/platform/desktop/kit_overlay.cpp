@@ -1,7 +1,9 @@
 #include "platform/desktop/kit_overlay.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <string>
 
 #include "platform/log.hpp"
 
@@ -21,6 +23,15 @@ constexpr double kToastSeconds = 2.5;
 
 bool inside(const SDL_FRect& r, Vec2 p) {
   return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h;
+}
+
+// A dialog's title and buttons are drawn in capitals: the game's dialog texts mix their cases
+// ("Need HELP", "WATCH", "Cancel"), and one dialog should read evenly. The texts themselves,
+// which the game and its scripts go by, stay as given.
+std::string capitals(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return s;
 }
 }  // namespace
 
@@ -65,7 +76,8 @@ std::vector<KitOverlay::Button> KitOverlay::buttons() const {
   };
   switch (p.kind) {
     case Kind::alert:
-      row({{p.button0, [kit] { kit->answer(0); }}, {p.button1, [kit] { kit->answer(1); }}},
+      row({{capitals(p.button0), [kit] { kit->answer(0); }},
+           {capitals(p.button1), [kit] { kit->answer(1); }}},
           centred(600, 280).y + 200);
       break;
     case Kind::interstitial:
@@ -176,7 +188,7 @@ void KitOverlay::draw(const Letterbox& box, double now) {
   } else {
     SDL_FRect r = centred(600, 280);
     fill(box, r, kPanel);
-    text(box, {r.x + 20, r.y + 20, r.w - 40, 50}, p.title, 30, kInk);
+    text(box, {r.x + 20, r.y + 20, r.w - 40, 50}, capitals(p.title), 30, kInk);
     text(box, {r.x + 20, r.y + 80, r.w - 40, 100}, p.message, 22, kInk);
   }
   for (const Button& b : buttons()) {

@@ -186,16 +186,16 @@ Renderer::FontSlot* Renderer::font(const std::string& file, int point_size) {
   return (fonts_[key] = slot).font ? &fonts_[key] : nullptr;
 }
 
-Renderer::TextSlot* Renderer::text_texture(const World& world, const TextField& text,
-                                           float pixel_height) {
+Renderer::TextSlot* Renderer::text_texture(const std::string& scene_dir, const TextRun& text) {
   std::string file = text.font && !text.font->file.empty()
-                         ? (fs::path(world.scene_dir) / text.font->file).string()
+                         ? (fs::path(scene_dir) / text.font->file).string()
                          : default_font_file().string();
   // The font's line height, not its point size, is what the scene's size gives; the ratio of
   // the two is the font's own, measured once at a large size.
   FontSlot* probe = font(file, 64);
   if (!probe) return nullptr;
-  int point = std::clamp(static_cast<int>(std::lround(pixel_height / probe->line_ratio)), 1, 400);
+  int point =
+      std::clamp(static_cast<int>(std::lround(text.line_pixels / probe->line_ratio)), 1, 400);
   int align = text.align == TextField::Align::left    ? TTF_WRAPPED_ALIGN_LEFT
               : text.align == TextField::Align::right ? TTF_WRAPPED_ALIGN_RIGHT
                                                       : TTF_WRAPPED_ALIGN_CENTER;
@@ -206,7 +206,7 @@ Renderer::TextSlot* Renderer::text_texture(const World& world, const TextField& 
   const int wrap = text.width > 0 && text.size > 0
                        ? std::max(1, static_cast<int>(std::floor(text.width * line / text.size)))
                        : 0;
-  TextSlot& slot = texts_[&text];
+  TextSlot& slot = texts_[text.field];
   slot.used = frame_;
   if (slot.texture.texture && slot.text == text.text && slot.font == file &&
       slot.point_size == point && slot.align == align && slot.wrap == wrap)
@@ -222,7 +222,7 @@ Renderer::TextSlot* Renderer::text_texture(const World& world, const TextField& 
   TTF_SetFontWrappedAlign(f->font, align);
   // Drawn white once; the field's colour is applied when it is drawn, so a fade costs nothing.
   if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(
-          f->font, text.text.c_str(), {255, 255, 255, 255}, static_cast<Uint32>(wrap))) {
+          f->font, slot.text.c_str(), {255, 255, 255, 255}, static_cast<Uint32>(wrap))) {
     slot.texture = {texture_from(renderer_, s), s->w, s->h};
     SDL_FreeSurface(s);
   }
@@ -262,15 +262,14 @@ bool Renderer::crop(const Texture& tex, int flip, SDL_FRect& dst, SDL_Rect& src)
   return true;
 }
 
-void Renderer::draw_quad(const Texture& tex, const Affine& m, Vec2 lo, Vec2 hi, const View& view,
+void Renderer::draw_quad(const Texture& tex, const ToOutput& to_output, const Quad& quad,
                          Color tint, bool keep_scaled) {
   SDL_Color c{channel(tint.r), channel(tint.g), channel(tint.b), channel(tint.a)};
   if (c.a == 0) return;
-  Vec2 p00 = view.map(m.apply(Vec3(lo.x, lo.y)).xy());
-  Vec2 p10 = view.map(m.apply(Vec3(hi.x, lo.y)).xy());
-  Vec2 p01 = view.map(m.apply(Vec3(lo.x, hi.y)).xy());
-  Vec2 p11 = view.map(m.apply(Vec3(hi.x, hi.y)).xy());
-  if (m.b == 0 && m.c == 0) {
+  const OutputQuad q = output_quad(to_output, quad);
+  const Vec2 p00 = q.bottom_left, p10 = q.bottom_right, p01 = q.top_left, p11 = q.top_right;
+  const Affine& m = to_output.world;
+  if (to_output.upright()) {
     // Unturned: a plain copy, which the software renderer does fastest. Mirrors flip it.
     if (m.a == 0 || m.d == 0) return;
     SDL_FRect dst{std::min(p00.x, p11.x), std::min(p00.y, p11.y), std::fabs(p11.x - p00.x),
@@ -362,88 +361,59 @@ void Renderer::draw_quad(const Texture& tex, const Affine& m, Vec2 lo, Vec2 hi, 
   SDL_RenderGeometry(renderer_, tex.texture, v, 4, kIndices, 6);
 }
 
-void Renderer::draw_sprite(const World& world, Node& node, const View& view) {
-  const Sprite& s = *node.sprite();
-  const Texture* tex = picture_texture(world, s.picture);
-  if (!tex) return;
+void Renderer::picture(const PictureOp& op) {
+  const SDL_Rect clip = sdl_rect(op.clip);
+  set_clip(&clip);
+  const Texture* tex = &white_;
+  if (op.picture)
+    if (const Texture* t = picture_texture(*frame_world_, op.picture)) tex = t;
   tex->used = frame_;
-  Vec2 size = s.picture->world_size();
-  Vec2 lo{-s.picture->pivot.x * size.x, -s.picture->pivot.y * size.y};
-  draw_quad(*tex, node.world_matrix(), lo, {lo.x + size.x, lo.y + size.y}, view, s.color,
-            /*keep_scaled=*/true);
-  ++stats_.sprites;
+  // A sprite's picture lives as long as its entry, so a stretched copy of it may be kept.
+  draw_quad(*tex, op.to_output, op.quad, op.tint, op.source == PictureOp::Source::sprite);
 }
 
-Renderer::TextSlot* Renderer::shown_text(const World& world, Node& node, float units_per_pixel,
-                                         float output_scale, Vec2& size) {
-  const TextField& t = *node.text();
-  const Affine& m = node.world_matrix();
-  // The size the text shows at on the output, so it is drawn sharp rather than stretched.
-  float pixels = t.size * std::hypot(m.c, m.d) / units_per_pixel * output_scale;
-  if (!(pixels >= 1) || pixels > 4000) return nullptr;
-  TextSlot* slot = text_texture(world, t, pixels);
+Renderer::TextSlot* Renderer::shown_text(const std::string& scene_dir, const TextRun& run,
+                                         Vec2& size) {
+  TextSlot* slot = text_texture(scene_dir, run);
   if (!slot) return nullptr;
-  float unit = t.size / slot->line_pixels;  // node units per texture pixel
+  float unit = run.size / slot->line_pixels;  // node units per texture pixel
   size = {static_cast<float>(slot->texture.width) * unit,
           static_cast<float>(slot->texture.height) * unit};
   return slot;
 }
 
 std::optional<Vec2> Renderer::text_extent(World& world, Node& node) {
-  if (!node.text()) return std::nullopt;
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  const View view = View::of(world, w, h);
+  const std::optional<TextRun> run = text_run(node, view);
   Vec2 size;
-  if (!shown_text(world, node, world.camera().units_per_pixel(), letterbox(world).scale, size))
-    return std::nullopt;
+  if (!run || !shown_text(world.scene_dir, *run, size)) return std::nullopt;
   return size;
 }
 
-void Renderer::draw_text(const World& world, Node& node, const View& view) {
-  const TextField& t = *node.text();
+void Renderer::text(const TextRun& run) {
   Vec2 size;
-  TextSlot* slot = shown_text(world, node, view.units_per_pixel, view.box.scale, size);
+  TextSlot* slot = shown_text(frame_world_->scene_dir, run, size);
   if (!slot) return;
-  const Affine& m = node.world_matrix();
-  const float w = size.x, h = size.y;
-  float left = t.align == TextField::Align::left    ? 0
-               : t.align == TextField::Align::right ? -w
-                                                    : -w * 0.5f;
-  draw_quad(slot->texture, m, {left, -h * 0.5f}, {left + w, h * 0.5f}, view, t.color);
-  ++stats_.texts;
+  const SDL_Rect clip = sdl_rect(run.clip);
+  set_clip(&clip);
+  draw_quad(slot->texture, run.to_output, run.box(size), run.color);
 }
 
-void Renderer::draw_particles(Node& node, const View& view) {
-  const ParticleEffect& fx = *node.particles();
-  const Texture* tex = &white_;
-  if (fx.picture)
-    if (const Texture* t = picture_texture(node.world(), fx.picture)) tex = t;
-  tex->used = frame_;
-  for (const auto& p : fx.particles()) {
-    // A particle fades out over its life, so bursts end softly instead of blinking out.
-    Color c = fx.color;
-    if (p.lifetime > 0) c.a *= std::clamp(1 - p.age / p.lifetime, 0.0f, 1.0f);
-    float half = p.size * 0.5f;
-    Affine at{1, 0, 0, 1, p.position.x, p.position.y, 0};
-    draw_quad(*tex, at, {-half, -half}, {half, half}, view, c);
-    ++stats_.particles;
-  }
-}
-
-bool Renderer::opaque(const World& world, const Picture& picture) {
-  const Texture* tex = picture_texture(world, &picture);
+bool Renderer::opaque(const Picture& picture) {
+  const Texture* tex = picture_texture(*frame_world_, &picture);
   return tex && tex->opaque;
 }
 
-void Renderer::draw_cursor(const World& world, const View& view) {
-  const Picture* pic = world.cursor_picture();
-  if (!pic) return;
-  const Texture* tex = picture_texture(world, pic);
+void Renderer::cursor(const CursorOp& op) {
+  const Texture* tex = picture_texture(*frame_world_, op.picture);
   if (!tex) return;
   tex->used = frame_;
-  Vec2 at = view.box.to_output(world.pointer_screen());
-  Vec2 hot = world.cursor_hotspot();
-  float s = view.box.scale;
-  SDL_FRect dst{at.x - hot.x * s, at.y - hot.y * s, static_cast<float>(pic->width) * s,
-                static_cast<float>(pic->height) * s};
+  const SDL_Rect clip = sdl_rect(op.clip);
+  set_clip(&clip);
+  SDL_FRect dst{op.top_left.x, op.top_left.y, static_cast<float>(op.picture->width) * op.scale,
+                static_cast<float>(op.picture->height) * op.scale};
   SDL_SetTextureColorMod(tex->texture, 255, 255, 255);
   SDL_SetTextureAlphaMod(tex->texture, 255);
   SDL_SetTextureBlendMode(tex->texture, SDL_BLENDMODE_BLEND);
@@ -526,50 +496,26 @@ void Renderer::trim_scaled() {
   }
 }
 
-void Renderer::draw(World& world, const Options& options) {
-  ++frame_;
-  trim_scaled();
-  stats_ = {};
-  int out_w = 0, out_h = 0;
-  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-  const View view = View::of(world, out_w, out_h);
-  list_.build(world, view);
-  auto is_opaque = [&](const Picture& p) { return opaque(world, p); };
-  const std::size_t first = list_.first_shown(view, is_opaque);
-  const auto& items = list_.items();
+void Renderer::begin(bool covered) {
   set_clip(nullptr);
-  bool covered = !items.empty() && (first > 0 || list_.covers(0, view, is_opaque));
-  if (!covered || view.rect.x > 0 || view.rect.y > 0 || view.rect.w < out_w ||
-      view.rect.h < out_h) {
+  if (!covered) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
   }
+}
 
-  for (std::size_t i = first; i < items.size(); ++i) {
-    const DrawList::Item& it = items[i];
-    bool masked = false;
-    const SDL_Rect clip = sdl_rect(list_.clip(it, view, &masked));
-    if (masked) ++stats_.masked;
-    if (clip.w <= 0 || clip.h <= 0) continue;
-    set_clip(&clip);
-    switch (it.kind) {
-      case DrawList::Item::sprite:
-        draw_sprite(world, *it.node, view);
-        break;
-      case DrawList::Item::text:
-        draw_text(world, *it.node, view);
-        break;
-      case DrawList::Item::particles:
-        draw_particles(*it.node, view);
-        break;
-    }
-  }
-  if (options.cursor) {
-    const SDL_Rect whole = sdl_rect(view.rect);
-    set_clip(&whole);
-    draw_cursor(world, view);
-  }
+void Renderer::end() {
   set_clip(nullptr);
+}
+
+void Renderer::draw(World& world, const Options& options) {
+  ++frame_;
+  trim_scaled();
+  int out_w = 0, out_h = 0;
+  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+  frame_world_ = &world;
+  drawer_.draw(world, out_w, out_h, *this, options.cursor);
+  frame_world_ = nullptr;
 
   keep_to_budget();
   // Texts of fields that are gone or hidden, and captures nobody holds, free their textures.

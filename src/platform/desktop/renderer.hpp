@@ -14,6 +14,7 @@
 #include "engine/math.hpp"
 #include "platform/desktop/images.hpp"
 #include "render/draw_list.hpp"
+#include "render/draw_ops.hpp"
 
 namespace lodge {
 
@@ -30,17 +31,15 @@ inline SDL_Rect sdl_rect(const PixelRect& r) {
 // The font text fields use when the scene names none.
 std::filesystem::path default_font_file();
 
-// Draws a world's scene on an SDL renderer, in the order of its draw list, with sprite masks
+// Draws a world's scene on an SDL renderer: the frame's drawing operations, with sprite masks
 // as clip rectangles; then the pointer picture.
 // Pictures are decoded once and kept as textures for as long as the renderer lives.
-class Renderer {
+class Renderer : private DrawTarget {
  public:
   struct Options {
     bool cursor = true;  // draw the world's pointer picture at the pointer
   };
-  struct Stats {
-    int sprites = 0, texts = 0, particles = 0, masked = 0;
-  };
+  using Stats = DrawCounts;
 
   // What the pictures of files may hold decoded at once; past it, the ones drawn longest ago
   // are let go (never those of the frame being drawn).
@@ -57,7 +56,7 @@ class Renderer {
   // Clears the whole output and draws one frame; does not present.
   void draw(World& world, const Options& options);
   Letterbox letterbox(const World& world) const;
-  const Stats& stats() const { return stats_; }
+  const Stats& stats() const { return drawer_.counts(); }
   SDL_Renderer* sdl() const { return renderer_; }
   // How large a node's text shows on this output now, in the node's units: lines as wrapped,
   // glyphs as the font draws them at this size. Nothing when it cannot be drawn.
@@ -97,27 +96,27 @@ class Renderer {
   const Texture* picture_texture(const World& world, const Picture* picture);
   const Texture* file_texture(const std::filesystem::path& file);
   void keep_to_budget();
-  TextSlot* text_texture(const World& world, const TextField& text, float pixel_height);
-  // A node's text at the size it shows on this output, and that size in the node's units; null
-  // when it is too small or too large to draw.
-  TextSlot* shown_text(const World& world, Node& node, float units_per_pixel, float output_scale,
-                       Vec2& size);
+  TextSlot* text_texture(const std::string& scene_dir, const TextRun& text);
+  // A text run laid out, and its size in the node's units; null when it cannot be drawn.
+  TextSlot* shown_text(const std::string& scene_dir, const TextRun& run, Vec2& size);
   FontSlot* font(const std::string& file, int point_size);
-  bool opaque(const World& world, const Picture& picture);
   bool crop(const Texture& tex, int flip, SDL_FRect& dst, SDL_Rect& src) const;
   // `keep_scaled`: a picture's texture, which lives as long as its entry, so a stretched copy
   // of it may be kept (texts and particles change too often to be worth one).
-  void draw_quad(const Texture& tex, const Affine& m, Vec2 lo, Vec2 hi, const View& view,
-                 Color tint, bool keep_scaled = false);
+  void draw_quad(const Texture& tex, const ToOutput& to_output, const Quad& quad, Color tint,
+                 bool keep_scaled = false);
   // A copy of `tex` stretched to w x h pixels and turned by a number of quarter degrees, made
   // once and kept while it is drawn; null when it cannot be made or would be too large.
   SDL_Texture* scaled(const Texture& tex, int w, int h, int quarter_degrees);
   void drop_scaled(SDL_Texture* source);
   void trim_scaled();
-  void draw_sprite(const World& world, Node& node, const View& view);
-  void draw_text(const World& world, Node& node, const View& view);
-  void draw_particles(Node& node, const View& view);
-  void draw_cursor(const World& world, const View& view);
+  // The frame's operations, as the shared drawing loop hands them over.
+  bool opaque(const Picture& picture) override;
+  void begin(bool covered) override;
+  void picture(const PictureOp& op) override;
+  void text(const TextRun& run) override;
+  void cursor(const CursorOp& op) override;
+  void end() override;
   void set_clip(const SDL_Rect* rect);
 
   SDL_Renderer* renderer_;
@@ -131,7 +130,8 @@ class Renderer {
   std::unordered_map<const Picture*, PictureSlot> pictures_;
   std::unordered_map<const TextField*, TextSlot> texts_;
   std::unordered_map<std::string, FontSlot> fonts_;  // by "file@size"
-  DrawList list_;
+  FrameDrawer drawer_;
+  const World* frame_world_ = nullptr;  // the world being drawn, during draw()
   struct ScaledKey {
     SDL_Texture* source;
     int w, h;
@@ -155,7 +155,6 @@ class Renderer {
   const SDL_Rect* clip_ = nullptr;
   SDL_Rect clip_rect_{};
   std::uint64_t frame_ = 0;
-  Stats stats_;
 };
 
 }  // namespace lodge

@@ -22,6 +22,9 @@ class StandInPage : public Page, public PortalSdk {
   void show_rewarded_ad() override { calls_.push_back("sdk.showRewardedAd"); }
   void preload_rewarded_ad() override { calls_.push_back("sdk.preloadRewardedAd"); }
 
+  // The page names `domain` as its site (its call of `kiln_call`); the game hears of it at the
+  // next delivery, as from a browser's page.
+  void name_site(const std::string& domain) { report_site(domain); }
   // The page lacks `function` from now on (or has it again).
   void set_missing(const std::string& function, bool missing);
   // Every call, in order, including those to missing functions.
@@ -29,7 +32,10 @@ class StandInPage : public Page, public PortalSdk {
   int count(const std::string& function) const;
   std::size_t subscriptions() const { return handlers_.size(); }
   // A new page load: the subscriptions of the old game go; the record stays.
-  void restart() { handlers_.clear(); }
+  void restart() {
+    handlers_.clear();
+    drop_site_handlers();
+  }
 
  private:
   std::set<std::string> missing_;

@@ -14,30 +14,44 @@ namespace {
 // steps lines by, so a text takes the same room on both.
 constexpr float kLineRatio = 1.172f;
 
-const char* font_key(const TextField& t) {
-  return t.font && !t.font->file.empty() ? t.font->file.c_str() : "";
+const char* font_key(const TextRun& run) {
+  return run.font && !run.font->file.empty() ? run.font->file.c_str() : "";
 }
 
 }  // namespace
 
-void CanvasRenderer::picture(const Picture& pic, const Affine& m, Color tint) {
+void CanvasRenderer::begin(bool) {
+  // The canvas keeps nothing of the last frame worth keeping: it is cleared whole every time.
+  lodge_web_clip(0, 0, 0, 0);
+  lodge_web_clear();
+  clip_ = {-1, -1, -1, -1};
+}
+
+void CanvasRenderer::clip(const PixelRect& rect) {
+  if (rect == clip_) return;
+  lodge_web_clip(rect.x, rect.y, rect.w, rect.h);
+  clip_ = rect;
+}
+
+void CanvasRenderer::picture(const PictureOp& op) {
+  const Color tint = op.tint;
   if (!(tint.a > 0)) return;
-  Quad q = picture_quad(pic);
-  Vec2 p00 = view_.map(m.apply(Vec3(q.lo.x, q.lo.y)).xy());
-  Vec2 p11 = view_.map(m.apply(Vec3(q.hi.x, q.hi.y)).xy());
-  Vec2 p01 = view_.map(m.apply(Vec3(q.lo.x, q.hi.y)).xy());
-  const double w = std::max(pic.width, 1), h = std::max(pic.height, 1);
-  // The picture's first pixel row is its top, the high y of the node's space.
-  double a = (p11.x - p01.x) / w, b = (p11.y - p01.y) / w;
-  double c = (p00.x - p01.x) / h, d = (p00.y - p01.y) / h;
-  double e = p01.x, f = p01.y;
+  clip(op.clip);
+  const OutputQuad q = op.corners();
+  // A particle without a picture is a square of one pixel stretched over its quad.
+  const Picture* pic = op.picture;
+  const double w = pic ? std::max(pic->width, 1) : 1, h = pic ? std::max(pic->height, 1) : 1;
+  // Picture pixels to canvas pixels; the first pixel row is the picture's top.
+  double a = (q.top_right.x - q.top_left.x) / w, b = (q.top_right.y - q.top_left.y) / w;
+  double c = (q.bottom_left.x - q.top_left.x) / h, d = (q.bottom_left.y - q.top_left.y) / h;
+  double e = q.top_left.x, f = q.top_left.y;
   if (b == 0 && c == 0) {
     // Unturned pictures start on whole pixels, as on the desktop, so they stay sharp.
     e = std::round(e);
     f = std::round(f);
   }
-  int id = pictures_->image(pic);
-  if (id < 0) {  // a picture with a size and no pixels: a plain rectangle of its colour
+  const int id = pic ? pictures_->image(*pic) : -1;
+  if (id < 0) {  // no pixels: a plain rectangle of its colour
     lodge_web_fill(a, b, c, d, e, f, w, h, tint.r, tint.g, tint.b, tint.a);
     return;
   }
@@ -45,115 +59,63 @@ void CanvasRenderer::picture(const Picture& pic, const Affine& m, Color tint) {
                        tint.b);
 }
 
-void CanvasRenderer::text(const World& world, Node& node, bool measure_only, Vec2* size) {
-  const TextField& t = *node.text();
-  const Affine& m = node.world_matrix();
-  // The line height in canvas pixels, as the text shows now.
-  const float pixels =
-      t.size * std::hypot(m.c, m.d) / world.camera().units_per_pixel() * view_.box.scale;
-  if (!(pixels >= 1) || pixels > 4000 || !(t.size > 0)) return;
-  const float per_unit = pixels / t.size;  // canvas pixels per node unit
-  Vec2 p0 = view_.map(m.apply(Vec3(0, 0)).xy());
-  Vec2 ux = view_.map(m.apply(Vec3(1, 0)).xy()), uy = view_.map(m.apply(Vec3(0, 1)).xy());
+void CanvasRenderer::run_text(const TextRun& run, bool measure_only, Vec2* size) {
+  const float per_unit = run.pixels_per_unit();  // canvas pixels per node unit
+  const Vec2 p0 = run.to_output({0, 0});
+  Vec2 ux = run.to_output({1, 0}), uy = run.to_output({0, 1});
   ux = {(ux.x - p0.x) / per_unit, (ux.y - p0.y) / per_unit};
   uy = {(uy.x - p0.x) / per_unit, (uy.y - p0.y) / per_unit};
-  const int align = t.align == TextField::Align::left    ? 0
-                    : t.align == TextField::Align::right ? 2
-                                                         : 1;
-  const double wrap = t.width > 0 ? t.width * per_unit : 0;
+  const int align = run.align == TextField::Align::left    ? 0
+                    : run.align == TextField::Align::right ? 2
+                                                           : 1;
+  const double wrap = run.width > 0 ? run.width * per_unit : 0;
+  const std::string text(run.text);
   float out[2] = {0, 0};
-  lodge_web_draw_text(t.text.c_str(), font_key(t), pixels / kLineRatio, pixels, wrap, align, ux.x,
-                      ux.y, -uy.x, -uy.y, p0.x, p0.y, t.color.r, t.color.g, t.color.b,
-                      std::clamp(t.color.a, 0.0f, 1.0f), measure_only ? 1 : 0, out);
+  lodge_web_draw_text(text.c_str(), font_key(run), run.line_pixels / kLineRatio, run.line_pixels,
+                      wrap, align, ux.x, ux.y, -uy.x, -uy.y, p0.x, p0.y, run.color.r, run.color.g,
+                      run.color.b, std::clamp(run.color.a, 0.0f, 1.0f), measure_only ? 1 : 0, out);
   if (size) *size = {out[0] / per_unit, out[1] / per_unit};
 }
 
-void CanvasRenderer::particles(Node& node) {
-  const ParticleEffect& fx = *node.particles();
-  for (const auto& p : fx.particles()) {
-    // A particle fades out over its life, so bursts end softly instead of blinking out.
-    Color c = fx.color;
-    if (p.lifetime > 0) c.a *= std::clamp(1 - p.age / p.lifetime, 0.0f, 1.0f);
-    if (fx.picture) {
-      // The picture stretched over the particle's square, as the desktop draws it.
-      Picture unit = *fx.picture;
-      unit.pixels_per_unit = 1;
-      unit.pivot = {0.5f, 0.5f};
-      const float w = static_cast<float>(std::max(unit.width, 1));
-      const float h = static_cast<float>(std::max(unit.height, 1));
-      picture(unit, Affine{p.size / w, 0, 0, p.size / h, p.position.x, p.position.y, 0}, c);
-    } else {
-      Affine at{p.size, 0, 0, p.size, p.position.x, p.position.y, 0};
-      Picture square;
-      square.width = square.height = 1;
-      square.pixels_per_unit = 1;
-      picture(square, at, c);
-    }
-  }
+void CanvasRenderer::text(const TextRun& run) {
+  clip(run.clip);
+  run_text(run, false, nullptr);
 }
 
-void CanvasRenderer::cursor(const World& world) {
-  const Picture* pic = world.cursor_picture();
-  if (!pic) return;
-  int id = pictures_->image(*pic);
+void CanvasRenderer::cursor(const CursorOp& op) {
+  clip(op.clip);
+  const int id = pictures_->image(*op.picture);
   if (id < 0) return;
-  Vec2 at = view_.box.to_output(world.pointer_screen());
-  Vec2 hot = world.cursor_hotspot();
-  float s = view_.box.scale;
-  lodge_web_draw_image(id, s, 0, 0, s, at.x - hot.x * s, at.y - hot.y * s, 1, 1, 1, 1);
+  const float s = op.scale;
+  lodge_web_draw_image(id, s, 0, 0, s, op.top_left.x, op.top_left.y, 1, 1, 1, 1);
 }
 
-void CanvasRenderer::build(World& world) {
-  lodge_web_canvas_size(&out_w_, &out_h_);
-  view_ = View::of(world, out_w_, out_h_);
-  list_.build(world, view_);
+void CanvasRenderer::end() {
+  lodge_web_clip(0, 0, 0, 0);
+}
+
+bool CanvasRenderer::opaque(const Picture& picture) {
+  return pictures_->opaque(pictures_->image(picture));
 }
 
 void CanvasRenderer::draw(World& world, bool show_cursor) {
-  build(world);
-  auto is_opaque = [&](const Picture& p) { return pictures_->opaque(pictures_->image(p)); };
-  const std::size_t first = list_.first_shown(view_, is_opaque);
-  lodge_web_clip(0, 0, 0, 0);
-  lodge_web_clear();
-  PixelRect current{-1, -1, -1, -1};
-  for (std::size_t i = first; i < list_.items().size(); ++i) {
-    const DrawList::Item& it = list_.items()[i];
-    PixelRect clip = list_.clip(it, view_);
-    if (clip.empty()) continue;
-    if (!(clip == current)) {
-      lodge_web_clip(clip.x, clip.y, clip.w, clip.h);
-      current = clip;
-    }
-    Node& n = *it.node;
-    switch (it.kind) {
-      case DrawList::Item::sprite:
-        picture(*n.sprite()->picture, n.world_matrix(), n.sprite()->color);
-        break;
-      case DrawList::Item::text:
-        text(world, n, false, nullptr);
-        break;
-      case DrawList::Item::particles:
-        particles(n);
-        break;
-    }
-  }
-  lodge_web_clip(view_.rect.x, view_.rect.y, view_.rect.w, view_.rect.h);
-  if (show_cursor) cursor(world);
-  lodge_web_clip(0, 0, 0, 0);
+  lodge_web_canvas_size(&out_w_, &out_h_);
+  drawer_.draw(world, out_w_, out_h_, *this, show_cursor);
 }
 
-std::optional<Vec2> CanvasRenderer::text_extent(World& world, Node& node) {
-  if (!node.text()) return std::nullopt;
+std::optional<Vec2> CanvasRenderer::text_extent(World&, Node& node) {
+  const std::optional<TextRun> run = text_run(node, drawer_.view());
+  if (!run) return std::nullopt;
   Vec2 size{-1, -1};
-  text(world, node, true, &size);
-  if (size.x < 0) return std::nullopt;
+  run_text(*run, true, &size);
   return size;
 }
 
 CanvasRenderer::Missing CanvasRenderer::missing(World& world) {
-  build(world);
+  lodge_web_canvas_size(&out_w_, &out_h_);
+  drawer_.prepare(world, out_w_, out_h_);
   Missing m;
-  for (const DrawList::Item& it : list_.items()) {
+  for (const DrawList::Item& it : drawer_.list().items()) {
     const Picture* pic = it.kind == DrawList::Item::sprite      ? it.node->sprite()->picture
                          : it.kind == DrawList::Item::particles ? it.node->particles()->picture
                                                                 : nullptr;

@@ -5,25 +5,26 @@
 #include "engine/math.hpp"
 #include "platform/web/web_pictures.hpp"
 #include "render/draw_list.hpp"
+#include "render/draw_ops.hpp"
 
 namespace lodge {
 
 class World;
 class Node;
 
-// Draws a world on the page's canvas through its 2D context, following the same draw list as
-// the desktop: pictures as transformed images with alpha (tinted copies for coloured sprites),
-// masks as clip rectangles, texts with the game's font at the size they show, particles, the
+// Draws a world on the page's canvas through its 2D context, from the same drawing operations
+// as the desktop: pictures as transformed images with alpha (tinted copies for coloured
+// sprites), masks as clip rectangles, texts with the game's font at the size they show, the
 // pointer picture. Pictures not fetched yet are skipped until they arrive.
-class CanvasRenderer {
+class CanvasRenderer : private DrawTarget {
  public:
   explicit CanvasRenderer(WebPictures& pictures) : pictures_(&pictures) {}
 
   // Sizes the canvas to its shown size times the screen's density and draws one frame.
   void draw(World& world, bool cursor);
-  const View& view() const { return view_; }
+  const View& view() const { return drawer_.view(); }
   // The view of the last frame's canvas size (for input between frames).
-  Letterbox letterbox() const { return view_.box; }
+  Letterbox letterbox() const { return drawer_.view().box; }
   // How large a node's text shows now, in the node's units.
   std::optional<Vec2> text_extent(World& world, Node& node);
   // Files the frame would draw that have not arrived yet, and their packaged bytes.
@@ -38,16 +39,18 @@ class CanvasRenderer {
   void draw_loading(double done);
 
  private:
-  // The canvas sized to the page, the frame's view and its draw list.
-  void build(World& world);
-  void picture(const Picture& picture, const Affine& m, Color tint);
-  void text(const World& world, Node& node, bool measure_only, Vec2* size);
-  void particles(Node& node);
-  void cursor(const World& world);
+  bool opaque(const Picture& picture) override;
+  void begin(bool covered) override;
+  void picture(const PictureOp& op) override;
+  void text(const TextRun& run) override;
+  void cursor(const CursorOp& op) override;
+  void end() override;
+  void clip(const PixelRect& rect);
+  void run_text(const TextRun& run, bool measure_only, Vec2* size);
 
   WebPictures* pictures_;
-  DrawList list_;
-  View view_;
+  FrameDrawer drawer_;
+  PixelRect clip_;  // the canvas's clip now
   int out_w_ = 1, out_h_ = 1;
 };
 

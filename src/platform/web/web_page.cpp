@@ -69,15 +69,11 @@ bool WebPage::portal_event(const std::string& name, int value) {
 
 void WebPage::kiln_call(const std::string& domain) {
   // The game bounds and cleans the domain itself; only what it could ever keep is held here.
-  kiln_.push_back(domain.substr(0, 1024));
+  report_site(domain.substr(0, 1024));
 }
 
-void WebPage::deliver(const std::function<void(const std::string&)>& kiln) {
-  while (!kiln_.empty()) {
-    std::string d = std::move(kiln_.front());
-    kiln_.pop_front();
-    if (kiln) kiln(d);
-  }
+void WebPage::deliver() {
+  deliver_sites();
   while (!events_.empty()) {
     auto e = std::move(events_.front());
     events_.pop_front();

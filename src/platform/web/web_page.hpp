@@ -32,8 +32,8 @@ class WebPage : public Page, public PortalSdk {
   bool portal_event(const std::string& name, int value);
   // A call of `kiln_call(domain)` from the page.
   void kiln_call(const std::string& domain);
-  // Runs what the page sent since the last frame; `kiln` receives the page's domain calls.
-  void deliver(const std::function<void(const std::string&)>& kiln);
+  // The sites the page named, then the SDK's events, in the order they came in each.
+  void deliver() override;
   // Saves since the last frame are written back to the browser's store once.
   void sync_files() { sync_wanted_ = true; }
   void flush_files();
@@ -42,7 +42,6 @@ class WebPage : public Page, public PortalSdk {
   std::map<Subscription, Handlers> handlers_;
   Subscription next_ = 1;
   std::deque<std::function<void()>> events_;
-  std::deque<std::string> kiln_;
   bool sync_wanted_ = false;
 };
 

@@ -5,8 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/text_file.hpp"
-#include "game/game_behaviours.hpp"
-#include "game/global.hpp"
 #include "platform/web/web_js.hpp"
 
 namespace lodge {
@@ -79,9 +77,6 @@ void WebSession::frame(double now) {
   float dt =
       last_ < 0 ? World::kFrameSeconds : static_cast<float>(std::clamp(now - last_, 0.0, 0.1));
   last_ = now;
-  page_.deliver([this](const std::string& domain) {
-    if (Global* g = session_->world().root().get<Global>()) g->kiln_call(domain);
-  });
   if (loading_) {
     if (load_started_ < 0) {
       load_started_ = now;

@@ -1,10 +1,10 @@
-// The web build's advert routing: the advert-controller list says, per advert network, which
-// hosting sites use it; an advert due goes to the hosting page's function of the network that
-// lists this site.
+#include "ads/web_ad_router.hpp"
+
 #include <algorithm>
 
+#include "engine/behaviour.hpp"
+#include "engine/node.hpp"
 #include "engine/world.hpp"
-#include "game/global.hpp"
 #include "platform/http.hpp"
 #include "platform/page.hpp"
 #include "screens/json_helper.hpp"
@@ -22,8 +22,27 @@ bool contains(const std::string& text, const std::string& what) {
 }
 }  // namespace
 
-void Global::check_website(int val) {
-  if (build() != BuildKind::web) return;
+void call_page_function(World& world, const char* function) {
+  Page* page = world.services().page;
+  if (!page || !page->call(function))
+    world.log().warning(std::string("page: the hosting page has no working ") + function +
+                        "; the game goes on");
+}
+
+World& WebAdRouter::world() const {
+  return owner_.world();
+}
+
+bool WebAdRouter::on_web() const {
+  return world().services().build == BuildKind::web;
+}
+
+void WebAdRouter::later(float seconds, void (WebAdRouter::*fn)()) {
+  owner_.invoke_fn([this, fn] { (this->*fn)(); }, seconds);
+}
+
+void WebAdRouter::check_website(int val) {
+  if (!on_web()) return;
   Http* http = world().services().http;
   const std::string url = val == 1 ? ad_list_fallback_url : ad_list_url;
   if (!http) {
@@ -31,14 +50,16 @@ void Global::check_website(int val) {
     none.error = "no downloads on this host";
     return list_arrived(val, url, none);
   }
+  // The answer may come after the scene is gone, and with it this router.
   http->get(
       url,
-      while_alive(*this,
-                  [val, url](Global& g, const Http::Response& r) { g.list_arrived(val, url, r); }),
+      [node = NodeRef(&owner_.node()), this, val, url](const Http::Response& r) {
+        if (node) list_arrived(val, url, r);
+      },
       kMaxListBytes);
 }
 
-void Global::list_arrived(int val, const std::string& url, const Http::Response& r) {
+void WebAdRouter::list_arrived(int val, const std::string& url, const Http::Response& r) {
   if (!r.error.empty()) {
     // Only a network failure tries the other address; an error page is an answer, read like
     // a list.
@@ -70,7 +91,7 @@ void Global::list_arrived(int val, const std::string& url, const Http::Response&
     world().log().info("apply_run_adinplay_ad");
 }
 
-void Global::kiln_call(const std::string& domain) {
+void WebAdRouter::kiln_call(const std::string& domain) {
   // Page input: bounded, and no control characters into the log or the comparisons.
   std::string d;
   for (char c : domain) {
@@ -82,68 +103,75 @@ void Global::kiln_call(const std::string& domain) {
   website_name = d;
 }
 
-void Global::page_call(const char* function) {
-  Page* page = world().services().page;
-  if (!page || !page->call(function))
-    world().log().warning(std::string("page: the hosting page has no working ") + function +
-                          "; the game goes on");
-}
-
-void Global::play_web_ad() {
-  if (build() != BuildKind::web) return;
+void WebAdRouter::play_web_ad() {
+  if (!on_web()) return;
   Log& log = world().log();
+  World& w = world();
   log.info("web_name..." + website_name);
   log.info("kiln_new_v1....ad_controller_v8");
   if (!ad_json || web_names.empty()) {
     log.info("json_fail_run_gd_ad");
-    invoke(&Global::gd_ads_calling, 10.0f);
+    later(10.0f, &WebAdRouter::gd_ads_calling);
     return;
   }
-  const WebNames& w = web_names[0];
-  if (contains(w.gd_websites, website_name)) {
+  const WebNames& n = web_names[0];
+  if (contains(n.gd_websites, website_name)) {
     log.info("run_gd_ad");
-    invoke(&Global::gd_ads_calling, 10.0f);
-  } else if (contains(w.cpm_websites, website_name)) {
+    later(10.0f, &WebAdRouter::gd_ads_calling);
+  } else if (contains(n.cpm_websites, website_name)) {
     log.info("run_cpm");
-    page_call("cpm_ad_fun");
-  } else if (contains(w.a4g_websites, website_name)) {
+    call_page_function(w, "cpm_ad_fun");
+  } else if (contains(n.a4g_websites, website_name)) {
     log.info("run_a4g_ad");
-    page_call("a4g_ad_fun");
-  } else if (contains(w.adinplay_websites, website_name)) {
+    call_page_function(w, "a4g_ad_fun");
+  } else if (contains(n.adinplay_websites, website_name)) {
     log.info("run_adinplay_ad");
-    page_call("adinplay_ad_fun");
-  } else if (contains(w.others_ad, "gd_websites")) {
+    call_page_function(w, "adinplay_ad_fun");
+  } else if (contains(n.others_ad, "gd_websites")) {
     log.info("other_gd_ad");
     // Every call starts its own repeating timer, beside any started before.
-    invoke(&Global::repeat_gd_ads, 20.0f);
-  } else if (contains(w.others_ad, "cpm_websites")) {
+    later(20.0f, &WebAdRouter::repeat_gd_ads);
+  } else if (contains(n.others_ad, "cpm_websites")) {
     log.info("other_run_cpm");
-    page_call("cpm_ad_fun");
-  } else if (contains(w.others_ad, "a4g_websites")) {
+    call_page_function(w, "cpm_ad_fun");
+  } else if (contains(n.others_ad, "a4g_websites")) {
     log.info("other_run_a4g_ad");
-    page_call("a4g_ad_fun");
-  } else if (contains(w.others_ad, "adinplay_websites")) {
+    call_page_function(w, "a4g_ad_fun");
+  } else if (contains(n.others_ad, "adinplay_websites")) {
     log.info("other_run_adinplay_ad");
-    page_call("adinplay_ad_fun");
+    call_page_function(w, "adinplay_ad_fun");
   } else {
     log.info("other_run_error_a4g_ad");
-    page_call("a4g_ad_fun");
+    call_page_function(w, "a4g_ad_fun");
   }
 }
 
-void Global::repeat_gd_ads() {
+void WebAdRouter::repeat_gd_ads() {
   gd_ads_calling();
-  invoke(&Global::repeat_gd_ads, 300.0f);
+  later(300.0f, &WebAdRouter::repeat_gd_ads);
 }
 
-void Global::gd_ads_calling() {
+void WebAdRouter::gd_ads_calling() {
   world().log().info("gd...playing");
-  page_call("gd_ad_fun");
+  call_page_function(world(), "gd_ad_fun");
 }
 
-void Global::skip_adfun() {
-  if (build() != BuildKind::web) return;
+void WebAdRouter::skip_adfun() {
+  if (!on_web()) return;
   gd_ads_calling();
+}
+
+void WebAdRouter::show_skip_hint(Node* panel) {
+  if (world().services().build == BuildKind::phone || ad_alert_val) return;
+  if (!panel || !panel->active_in_hierarchy()) return;
+  ad_alert_val = true;
+  Tweens& tw = world().tweens();
+  tw.local_move(*panel, {0, 4.1f, 0}, 0);
+  tw.local_move(*panel, {0, 3.13f, 0}, 1.0f);
+  tw.local_move(*panel, {0, 5, 0}, 1.0f).delay(5.0f);
+  world().log().info("ad_alert......................");
+  // The controller's "ad_alert_hide", which a scene may also call.
+  owner_.invoke("ad_alert_hide", 10.0f);
 }
 
 }  // namespace lodge
