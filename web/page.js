@@ -119,17 +119,23 @@
   }
 
   // A new build's worker waits while any game of the old one runs; at a start, before the
-  // game's code runs, it is let in and the page starts again on the new build.
+  // game's code runs, it is let in (unless another window of the site is open) and the page
+  // starts again on the new build.
   function takeOverWaiting() {
     if (!navigator.serviceWorker.controller) return Promise.resolve(false);
     return navigator.serviceWorker.getRegistration().then(function (reg) {
       if (!reg || !reg.waiting) return false;
       return new Promise(function (done) {
+        var channel = new MessageChannel();
+        channel.port1.onmessage = function (e) {
+          // Refused while another window plays the old build: this one starts on it too.
+          if (!e.data) done(false);
+        };
         navigator.serviceWorker.addEventListener('controllerchange', function () {
           window.location.reload();
           done(true);
         });
-        reg.waiting.postMessage('take-over');
+        reg.waiting.postMessage('take-over', [channel.port2]);
       });
     }).catch(function () { return false; });
   }

@@ -2,8 +2,9 @@
 // so the game starts and plays with no network after one visit, and a new build (a new digest,
 // so a new worker) fills a cache of its own beside the old one.
 //
-// A new worker never takes over a running game: it waits until the page asks it to at its next
-// start (page.js), before the game's code runs, and only then drops the old cache.
+// A new worker never takes over a running game: it waits until a page asks it to at its start
+// (page.js), before the game's code runs, with no other window of the site open, and only then
+// drops the old cache.
 //
 // The packer writes the version and the file list in; the title's files come first in it.
 'use strict';
@@ -56,8 +57,16 @@ self.addEventListener('activate', function (event) {
   }));
 });
 
+// A page at its start asks the waiting worker in. It comes in only when that page is the
+// site's one window: another window may be running the old build's game.
 self.addEventListener('message', function (event) {
-  if (event.data === 'take-over') self.skipWaiting();
+  if (event.data !== 'take-over' || !event.ports[0]) return;
+  var answer = event.ports[0];
+  event.waitUntil(self.clients.matchAll({ type: 'window', includeUncontrolled: true }).then(function (all) {
+    var alone = all.length <= 1;
+    if (alone) self.skipWaiting();
+    answer.postMessage(alone);
+  }));
 });
 
 self.addEventListener('fetch', function (event) {

@@ -117,7 +117,18 @@ test('a new build waits while the game runs, and takes over at the next start', 
   assert.ok(!still.script.includes('the next build'), 'the running game was served the new build');
   await until(page, 'Bg1', true);
 
-  // The next start: the page comes up on the new build, and only its cache is left.
+  // A start while another window plays the old build stays on the old build.
+  const other = await context.newPage();
+  await other.goto(origin + '/');
+  await untilPlaying(other);
+  await page.reload();
+  await untilPlaying(page);
+  assert.deepEqual(await Promise.all([page, other].map((p) => p.evaluate(() => window.LodgePage.version))),
+                   [first, first]);
+  await other.close();
+
+  // The next start with no other window open: the page comes up on the new build, and only
+  // its cache is left.
   await page.reload();
   await page.waitForFunction((v) => window.LodgePage && window.LodgePage.version === v, second, { timeout: 15000 });
   await untilPlaying(page);
