@@ -99,6 +99,11 @@
     draw();
   }
 
+  // The bar moves from the page's first bytes on, while the game's script still arrives.
+  if (document.getElementById('bar') && document.getElementById('status')) {
+    showProgress(document.getElementById('bar'), document.getElementById('status'));
+  }
+
   // The service worker keeps the game playable offline. A page inside a frame, or one with a
   // portal's SDK, belongs to its portal: the worker runs there only when the portal asks for it
   // (`worker: true`, `window.lodgeWorker = true` or the address's `?worker=1`); anyone may turn
@@ -152,7 +157,6 @@
       var canvas = options.canvas || document.getElementById('canvas');
       var status = document.getElementById('status');
       var splash = document.getElementById('splash');
-      var bar = document.getElementById('bar');
       var full = document.getElementById('full');
       if (full) {
         full.addEventListener('click', function () {
@@ -162,7 +166,6 @@
           canvas.focus();
         });
       }
-      if (bar && status) showProgress(bar, status);
       if (progress.script) moved(progress.script);  // the tag before this call has run
 
       var worker = 'serviceWorker' in navigator && site && window.isSecureContext;

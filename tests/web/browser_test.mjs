@@ -213,7 +213,7 @@ test('the splash and its bar show, then the title as the desktop draws it', asyn
   const context = await newContext();
   // Pictures held back, so the bar can be seen part way.
   await context.route('**/*.png', async (r) => {
-    await new Promise((ok) => setTimeout(ok, 150));
+    await new Promise((ok) => setTimeout(ok, 400));
     await r.continue();
   });
   const page = await context.newPage();

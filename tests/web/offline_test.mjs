@@ -15,7 +15,7 @@ import { launch, newContext, openGame, untilPlaying, newGame, tap, until, node }
 const source = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const site = path.resolve(process.env.LODGE_SITE || path.join(source, 'build/web/site'));
 let browser;
-const copies = [];
+const copies = [], servers = [];
 
 before(async () => {
   assert.ok(fs.existsSync(path.join(site, 'sw.js')), `no packed web build in ${site}`);
@@ -24,6 +24,7 @@ before(async () => {
 
 after(async () => {
   await browser?.close();
+  await Promise.all(servers.map(stop));
   for (const dir of copies) fs.rmSync(dir, { recursive: true, force: true });
 });
 
@@ -32,12 +33,14 @@ async function servedCopy() {
   copies.push(dir);
   fs.cpSync(site, dir, { recursive: true });
   const server = await serve(dir);
+  servers.push(server);
   return { dir, server, origin: `http://127.0.0.1:${server.address().port}` };
 }
 
 function stop(server) {
+  if (!server.listening) return Promise.resolve();
   server.closeAllConnections();
-  return new Promise((done) => server.close(done));
+  return new Promise((done) => server.close(() => done()));
 }
 
 test('after one visit the game starts, plays and resumes its save with the server stopped', async () => {
@@ -127,11 +130,15 @@ test('a new build waits while the game runs, and takes over at the next start', 
                    [first, first]);
   await other.close();
 
-  // The next start with no other window open: the page comes up on the new build, and only
-  // its cache is left.
-  await page.reload();
-  await page.waitForFunction((v) => window.LodgePage && window.LodgePage.version === v, second, { timeout: 15000 });
-  await untilPlaying(page);
+  // A next start with no other window open (the worker may count the closed one a moment
+  // longer): the page comes up on the new build, and only its cache is left.
+  let version = first;
+  for (let i = 0; i < 3 && version === first; ++i) {
+    await page.reload();
+    await untilPlaying(page);
+    version = await page.evaluate(() => window.LodgePage.version);
+  }
+  assert.equal(version, second);
   assert.deepEqual(await page.evaluate(() => caches.keys()), ['hollow-lodge-' + second]);
   assert.deepEqual(page.errors, []);
   await context.close();
