@@ -216,7 +216,7 @@
           if (!failed && game.status().phase !== 'playing') return setTimeout(playing, 50);
           if (splash) {
             splash.classList.add('gone');
-            setTimeout(function () { splash.remove(); }, 400);
+            setTimeout(function () { splash.remove(); }, 200);
           }
           offlineDone(wanted && !failed ? register() : false);
         })();
