@@ -1,5 +1,5 @@
 // The browser side of the web backends: the canvas, pictures by address, WebAudio, fetch, the
-// address opener and the hosting page. The C++ side (src/platform/web/) calls these; they call
+// address opener and the hosting page. The C++ side (src/backends/web/) calls these; they call
 // back only through the exported lodge_web_* functions, and never evaluate text as script.
 mergeInto(LibraryManager.library, {
   $LODGE: {
@@ -12,10 +12,34 @@ mergeInto(LibraryManager.library, {
     fonts: {},    // file -> family name
     woff2: {},    // font file -> the packer's WOFF2 copy of it
     fetched: {},  // address -> the bytes the page fetched early (a promise), taken once
+    fontLines: {},  // file -> line height over size, for the scene's own fonts
+    // A TrueType or OpenType font's line height over its size in pixels, as FreeType rounds it
+    // at 64 pixels (its height: ascender, descender and line gap of the 'hhea' table, in units
+    // of the 'head' table's em); 0 when the bytes are no such font.
+    lineRatio: function (v) {
+      try {
+        var kind = v.getUint32(0);
+        if (kind !== 0x00010000 && kind !== 0x74727565 && kind !== 0x4f54544f) return 0;
+        var tables = {};
+        for (var i = 0, n = v.getUint16(4); i < n; ++i) {
+          var at = 12 + i * 16;
+          tables[String.fromCharCode(v.getUint8(at), v.getUint8(at + 1), v.getUint8(at + 2),
+                                     v.getUint8(at + 3))] = v.getUint32(at + 8);
+        }
+        if (tables.head === undefined || tables.hhea === undefined) return 0;
+        var em = v.getUint16(tables.head + 18);
+        var height = v.getInt16(tables.hhea + 4) - v.getInt16(tables.hhea + 6) +
+                     v.getInt16(tables.hhea + 8);
+        return em > 0 && height > 0 ? Math.ceil(64 * height / em) / 64 : 0;
+      } catch (e) {
+        return 0;
+      }
+    },
     audio: null,  // the AudioContext, made at the first tap (browsers allow sound only then)
     clips: {},    // clip id -> {state, buffer, url, waiting: [voice]}
     voices: {},   // voice id -> {clip, volume, pitch, loop, source, gain, playing, asked}
-    paused: false,
+    paused: false,  // the game's own pause of all sound (its sound button)
+    held: false,    // the page holds the game (the phone upright): silent, paused or not
     page: null,   // the hosting page's functions, by name
     portal: null, // the portal SDK's operations
     syncing: false,
@@ -234,7 +258,11 @@ mergeInto(LibraryManager.library, {
     });
     var widths = lines.map(function (l) { return x.measureText(l).width; });
     var w = Math.max.apply(null, widths.concat([0]));
-    var h = lines.length * line;
+    // As the desktop's text library lays lines out: each as tall as the font (its ascent over
+    // the baseline, its descent under it), one under the other a line apart.
+    var m = x.measureText('');
+    var ascent = m.fontBoundingBoxAscent, descent = m.fontBoundingBoxDescent;
+    var h = (lines.length - 1) * line + ascent + descent;
     if (measureOnly) {
       HEAPF32[outPtr >> 2] = w;
       HEAPF32[(outPtr >> 2) + 1] = h;
@@ -245,11 +273,11 @@ mergeInto(LibraryManager.library, {
     x.globalAlpha = alpha;
     x.fillStyle = 'rgb(' + Math.round(r * 255) + ',' + Math.round(g * 255) + ',' +
                   Math.round(bl * 255) + ')';
-    x.textBaseline = 'middle';
+    x.textBaseline = 'alphabetic';
     x.textAlign = 'left';
     for (var i = 0; i < lines.length; ++i) {
       var lx = left + (align === 0 ? 0 : align === 2 ? w - widths[i] : (w - widths[i]) / 2);
-      x.fillText(lines[i], lx, -h / 2 + (i + 0.5) * line);
+      x.fillText(lines[i], lx, -h / 2 + i * line + ascent);
     }
   },
 
@@ -317,26 +345,49 @@ mergeInto(LibraryManager.library, {
   lodge_web_font_load: function (filePtr, urlPtr) {
     LODGE.init();
     var file = LODGE.str(filePtr);
+    if (LODGE.fonts[file]) return;
     var family = 'Lodge' + Object.keys(LODGE.fonts).length;
     LODGE.fonts[file] = family;
-    var url = LODGE.str(urlPtr);
-    // The packer's WOFF2 copy where there is one (a third of the bytes), the font's own file
-    // for a browser that does not take WOFF2; the copy's bytes may have come with the title's.
-    var woff2 = LODGE.woff2[url] ? LODGE.base + LODGE.woff2[url] : null;
-    var own = 'url(' + JSON.stringify(LODGE.base + url) + ') format("truetype")';
-    var source = woff2 ? 'url(' + JSON.stringify(woff2) + ') format("woff2"), ' + own : own;
-    var early = woff2 && LODGE.fetched[woff2];
-    if (woff2) delete LODGE.fetched[woff2];
-    var byAddress = function () { return new FontFace(family, source).load(); };
+    var url = LODGE.base + LODGE.str(urlPtr);
     LODGE.fontsPending = (LODGE.fontsPending || 0) + 1;
-    (early ? early.then(function (bytes) { return new FontFace(family, bytes).load(); }, byAddress)
-           : byAddress()).then(function (f) {
-      document.fonts.add(f);
-    }).catch(function (e) {
-      console.error('[error] cannot open font ' + file + ': ' + e.message);
-    }).finally(function () {
+    var done = function (e) {
+      if (e) console.error('[error] cannot open font ' + (file || url) + ': ' + e.message);
       --LODGE.fontsPending;
-    });
+    };
+    if (!file) {
+      // The bundled font: the packer's WOFF2 copy where there is one (a fraction of the bytes),
+      // the font's own file for a browser that does not take WOFF2; the copy's bytes may have
+      // come with the title's, fetched early by the page.
+      var woff2 = LODGE.woff2[LODGE.str(urlPtr)] ? LODGE.base + LODGE.woff2[LODGE.str(urlPtr)] : null;
+      var own = 'url(' + JSON.stringify(url) + ') format("truetype")';
+      var source = woff2 ? 'url(' + JSON.stringify(woff2) + ') format("woff2"), ' + own : own;
+      var early = woff2 && LODGE.fetched[woff2];
+      if (woff2) delete LODGE.fetched[woff2];
+      var byAddress = function () { return new FontFace(family, source).load(); };
+      (early ? early.then(function (bytes) { return new FontFace(family, bytes).load(); }, byAddress)
+             : byAddress()).then(function (f) {
+        document.fonts.add(f);
+        done();
+      }, done);
+      return;
+    }
+    // A scene's font: its bytes give the face and its line height, which the desktop's text
+    // library steps lines by and the canvas does not tell.
+    fetch(url, { credentials: 'same-origin' }).then(function (r) {
+      if (!r.ok) throw new Error('HTTP ' + r.status);
+      return r.arrayBuffer();
+    }).then(function (bytes) {
+      LODGE.fontLines[file] = LODGE.lineRatio(new DataView(bytes));
+      return new FontFace(family, bytes).load();
+    }).then(function (f) {
+      document.fonts.add(f);
+      done();
+    }, done);
+  },
+  // A scene font's line height over its size, once it has arrived; 0 before and when unknown.
+  lodge_web_font_line__deps: ['$LODGE'],
+  lodge_web_font_line: function (filePtr) {
+    return LODGE.fontLines[LODGE.str(filePtr)] || 0;
   },
   lodge_web_font_ready__deps: ['$LODGE'],
   lodge_web_font_ready: function () {
@@ -376,7 +427,7 @@ mergeInto(LibraryManager.library, {
     var AC = window.AudioContext || window.webkitAudioContext;
     if (!AC) return;
     if (!LODGE.audio) LODGE.audio = new AC();
-    if (LODGE.audio.state === 'suspended' && !LODGE.paused) LODGE.audio.resume();
+    if (LODGE.audio.state === 'suspended' && !LODGE.paused && !LODGE.held) LODGE.audio.resume();
     // Clips asked for before sound was allowed are decoded now.
     for (var k in LODGE.clips) {
       var clip = LODGE.clips[k];
@@ -465,13 +516,28 @@ mergeInto(LibraryManager.library, {
     LODGE.paused = !!on;
     if (!LODGE.audio) return;
     if (on) LODGE.audio.suspend();
-    else LODGE.audio.resume();
+    else if (!LODGE.held) LODGE.audio.resume();
+  },
+  // 0 no sound yet (no tap), 1 allowed but silent (held, paused, or not allowed yet), 2 playing.
+  lodge_web_audio_state__deps: ['$LODGE'],
+  lodge_web_audio_state: function () {
+    return !LODGE.audio ? 0 : LODGE.audio.state === 'running' ? 2 : 1;
+  },
+  lodge_web_audio_hold__deps: ['$LODGE'],
+  lodge_web_audio_hold: function (on) {
+    LODGE.held = !!on;
+    if (!LODGE.audio) return;
+    if (on) LODGE.audio.suspend();
+    else if (!LODGE.paused) LODGE.audio.resume();
   },
 
   // --- downloads ------------------------------------------------------------------------------
   lodge_web_fetch__deps: ['$LODGE', 'malloc'],
-  lodge_web_fetch: function (request, urlPtr, maxBytes) {
-    var url = LODGE.webAddress(LODGE.str(urlPtr));
+  lodge_web_fetch: function (request, urlPtr, maxBytes, own) {
+    LODGE.init();
+    // A file of the game's own site comes from beside the game's files, as the page has them.
+    var url = own ? new URL(LODGE.base + LODGE.str(urlPtr), document.baseURI).href
+                  : LODGE.webAddress(LODGE.str(urlPtr));
     var done = function (status, bytes, error) {
       var ptr = 0, len = 0;
       if (bytes && bytes.length) {
@@ -489,7 +555,7 @@ mergeInto(LibraryManager.library, {
     };
     if (!url) return done(0, null, 'not an http or https address');
     // No cookies of the player's go to other sites.
-    fetch(url, { credentials: 'omit', redirect: 'follow' })
+    fetch(url, { credentials: own ? 'same-origin' : 'omit', redirect: 'follow' })
       .then(function (r) {
         var declared = Number(r.headers.get('content-length') || 0);
         if (declared > maxBytes) throw new Error('the answer is larger than ' + maxBytes + ' bytes');
@@ -567,7 +633,7 @@ mergeInto(LibraryManager.library, {
       var r = c.getBoundingClientRect();
       var x = (e.clientX - r.left) * (c.width / Math.max(r.width, 1));
       var y = (e.clientY - r.top) * (c.height / Math.max(r.height, 1));
-      Module['_lodge_web_pointer'](kind, x, y);
+      Module['_lodge_web_pointer'](kind, x, y, e.pointerType === 'touch' ? 1 : 0);
     };
     c.addEventListener('pointerdown', function (e) {
       if (active !== null || (e.pointerType === 'mouse' && e.button !== 0)) return;
@@ -588,7 +654,7 @@ mergeInto(LibraryManager.library, {
     };
     c.addEventListener('pointerup', end);
     c.addEventListener('pointerleave', function (e) {
-      if (e.pointerType === 'mouse' && active === null) Module['_lodge_web_pointer'](3, 0, 0);
+      if (e.pointerType === 'mouse' && active === null) Module['_lodge_web_pointer'](3, 0, 0, 0);
     });
     c.addEventListener('pointercancel', end);
     window.addEventListener('keydown', function (e) {

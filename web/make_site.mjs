@@ -237,6 +237,9 @@ for (const rel of walk(opt.game)) {
   const ext = path.extname(rel).toLowerCase();
   if (rel === 'scene.json') {
     put(path.join(gameOut, rel), Buffer.from(sceneText));
+  } else if (ext === '.json' && !rel.includes('/') && rel !== 'manifest.json') {
+    // The lists the game downloads from its own site (the advert list).
+    put(path.join(gameOut, rel), fs.readFileSync(src));
   } else if (ext === '.png') {
     jobs.push(async () => {
       const bytes = fs.readFileSync(src);

@@ -9,9 +9,15 @@ Module['preRun'].push(function () {
   FS.mkdir('/save');
   FS.mount(IDBFS, {}, '/save');
   addRunDependency('lodge-saves');
-  FS.syncfs(true, function (err) {
-    if (err) console.warn('[warning] saves: cannot read the browser store: ' + err);
-    removeRunDependency('lodge-saves');
+  // A record of the store that is neither a file nor a folder (a pipe, a device: a profile
+  // damaged or written by hand) would stop the file system's read-back halfway, and the game
+  // would start without its save and then write a fresh one over it. Such records go first.
+  // A folder where the save belongs is moved aside by the game itself.
+  dropStrangeRecords(function () {
+    FS.syncfs(true, function (err) {
+      if (err) console.warn('[warning] saves: cannot read the browser store: ' + err);
+      removeRunDependency('lodge-saves');
+    });
   });
 
   FS.mkdir('/game');
@@ -37,19 +43,99 @@ Module['preRun'].push(function () {
   });
 });
 
+// Deletes the records of the saves' store that are neither files nor folders, then calls `done`
+// (also when the store cannot be opened: the read-back then says why).
+function dropStrangeRecords(done) {
+  var req;
+  try {
+    req = indexedDB.open('/save');
+  } catch (e) {
+    return done();
+  }
+  req.onerror = function () { done(); };
+  req.onupgradeneeded = function () {};  // a new store: the file system makes its tables
+  req.onsuccess = function () {
+    var db = req.result;
+    if (!db.objectStoreNames.contains('FILE_DATA')) {
+      db.close();
+      return done();
+    }
+    var tx = db.transaction('FILE_DATA', 'readwrite');
+    var kind = function (mode) { return mode & 61440; };  // S_IFMT
+    tx.objectStore('FILE_DATA').openCursor().onsuccess = function (e) {
+      var cursor = e.target.result;
+      if (!cursor) return;
+      var v = cursor.value;
+      if (!v || (kind(v.mode) !== 32768 && kind(v.mode) !== 16384)) {  // S_IFREG, S_IFDIR
+        console.warn('[warning] saves: the browser store held ' + cursor.key +
+                     ', which is no file; it is dropped');
+        cursor.delete();
+      }
+      cursor.continue();
+    };
+    tx.oncomplete = tx.onerror = tx.onabort = function () {
+      db.close();
+      done();
+    };
+  };
+}
+
+// Text from the page as the game takes it: at most 253 characters (code points, so a letter
+// outside the first plane, a surrogate pair in script, counts one and is never split), without
+// control characters (U+0000 to U+001F, U+007F to U+009F; NUL included) or lone surrogate
+// halves. Cut here, before it enters the module, however long the page's string is.
+var LODGE_PAGE_TEXT_MAX = 253;
+function lodgePageText(value) {
+  var s = String(value), out = '', kept = 0;
+  for (var i = 0; i < s.length && kept < LODGE_PAGE_TEXT_MAX; ++i) {
+    var c = s.charCodeAt(i);
+    if (c >= 0xd800 && c <= 0xdbff && i + 1 < s.length) {
+      var low = s.charCodeAt(i + 1);
+      if (low >= 0xdc00 && low <= 0xdfff) {
+        out += s[i] + s[i + 1];
+        ++kept;
+        ++i;
+        continue;
+      }
+    }
+    if (c < 0x20 || (c >= 0x7f && c <= 0x9f) || (c >= 0xd800 && c <= 0xdfff)) continue;
+    out += s[i];
+    ++kept;
+  }
+  return out;
+}
+// Calls `fn` with the text as UTF-8 on the module's heap (never its small stack), freed after.
+function lodgeWithText(text, fn) {
+  var n = lengthBytesUTF8(text) + 1;
+  var ptr = _malloc(n);
+  try {
+    stringToUTF8(text, ptr, n);
+    return fn(ptr);
+  } finally {
+    _free(ptr);
+  }
+}
+
 // What the hosting page may call on the game, each taking plain values.
 Module['kiln_call'] = function (domain) {
-  Module['ccall']('lodge_web_kiln', null, ['string'], [String(domain)]);
+  lodgeWithText(lodgePageText(domain), function (p) { Module['_lodge_web_kiln'](p); });
 };
 // The portal SDK's events: 'resumed', 'paused', 'rewarded_success', 'rewarded_failure',
 // 'rewarded_preloaded' (with 1 loaded or 0 not).
 Module['portalEvent'] = function (name, value) {
-  return Module['ccall']('lodge_web_portal_event', 'number', ['string', 'number'],
-                         [String(name), value ? 1 : 0]) === 1;
+  return lodgeWithText(lodgePageText(name), function (p) {
+    return Module['_lodge_web_portal_event'](p, value ? 1 : 0) === 1;
+  });
+};
+// The page holds the game while it shows something over it (the phone upright), and lets go.
+Module['hold'] = function (on) {
+  Module['_lodge_web_hold'](on ? 1 : 0);
 };
 Module['status'] = function () {
   return JSON.parse(Module['ccall']('lodge_web_status', 'string', [], []));
 };
 Module['node'] = function (path) {
-  return JSON.parse(Module['ccall']('lodge_web_node', 'string', ['string'], [String(path)]));
+  return lodgeWithText(String(path), function (p) {
+    return JSON.parse(UTF8ToString(Module['_lodge_web_node'](p)));
+  });
 };

@@ -3,18 +3,18 @@
 #include <algorithm>
 
 #include "engine/behaviour.hpp"
+#include "engine/json_helper.hpp"
 #include "engine/node.hpp"
 #include "engine/world.hpp"
 #include "platform/http.hpp"
 #include "platform/page.hpp"
-#include "screens/json_helper.hpp"
 
 namespace lodge {
 
 namespace {
 // The list is a few names per network: anything larger is not one.
 constexpr std::size_t kMaxListBytes = 64u << 10;
-// The longest host name there is; the page's word is cut there.
+// The longest host name there is, in characters; the page's word is cut there.
 constexpr std::size_t kMaxDomain = 253;
 
 bool contains(const std::string& text, const std::string& what) {
@@ -93,12 +93,7 @@ void WebAdRouter::list_arrived(int val, const std::string& url, const Http::Resp
 
 void WebAdRouter::kiln_call(const std::string& domain) {
   // Page input: bounded, and no control characters into the log or the comparisons.
-  std::string d;
-  for (char c : domain) {
-    if (d.size() >= kMaxDomain) break;
-    auto u = static_cast<unsigned char>(c);
-    if (u >= 0x20 && u != 0x7f) d += c;
-  }
+  const std::string d = page_text(domain, kMaxDomain);
   world().log().info("domain_name" + d);
   website_name = d;
 }

@@ -14,10 +14,10 @@
 #include "app/play_check.hpp"
 #include "app/script_commands.hpp"
 #include "app/script_runner.hpp"
+#include "backends/common/folder_storage.hpp"
 #include "engine/scene_loader.hpp"
 #include "game/global.hpp"
 #include "game/save_data.hpp"
-#include "platform/headless/folder_storage.hpp"
 
 namespace lodge {
 
@@ -28,7 +28,12 @@ int run_scene_script(const RunOptions& options, const BehaviourRegistry& registr
   // The whole script first: a typo late in it must not cost a run up to that line.
   Script script = load_script(options.script, commands);
   if (!script.ok()) {
-    for (auto& e : script.errors) err << e << '\n';
+    // The first hundred in full, so a file that is no script at all still ends in a summary.
+    constexpr std::size_t kListed = 100;
+    for (std::size_t i = 0; i < script.errors.size() && i < kListed; ++i)
+      err << cut_for_message(script.errors[i], 600) << '\n';
+    if (script.errors.size() > kListed)
+      err << "and " << script.errors.size() - kListed << " more errors, not listed\n";
     err << script.file << ": " << script.errors.size()
         << (script.errors.size() == 1 ? " error" : " errors") << "; nothing was run\n";
     return kExitUnusable;
@@ -37,6 +42,12 @@ int run_scene_script(const RunOptions& options, const BehaviourRegistry& registr
 
   std::optional<TempFolder> temp;
   fs::path data_dir = options.data_dir;
+  std::error_code ec;
+  if (!data_dir.empty() && fs::exists(data_dir, ec) && !fs::is_directory(data_dir, ec)) {
+    // Every save would fail, and the run would test a game that keeps nothing.
+    err << "lodge run: the data folder " << data_dir.string() << " is not a folder\n";
+    return kExitUnusable;
+  }
   if (data_dir.empty()) {
     temp.emplace("lodge-run", /*in_memory=*/true);
     if (temp->path().empty()) {
@@ -71,7 +82,17 @@ int run_scene_script(const RunOptions& options, const BehaviourRegistry& registr
           << '\n';
       return kExitUnusable;
     }
-    if (!g || !session.storage().write(g->save_file_name(), *bytes)) {
+    if (auto d = decode_save(*bytes); !d) {
+      if (!options.fresh_if_not_a_save) {
+        err << "lodge run: " << options.save.string() << " is not a save file ("
+            << d.error().message << "); give --fresh-if-not-a-save to start a fresh game instead\n";
+        return kExitUnusable;
+      }
+      err << "lodge run: " << options.save.string() << " is not a save file (" << d.error().message
+          << "); a fresh game starts, as --fresh-if-not-a-save asks\n";
+      bytes.reset();
+    }
+    if (bytes && (!g || !session.storage().write(g->save_file_name(), *bytes))) {
       err << "lodge run: --save needs a scene with a Global on its root\n";
       return kExitUnusable;
     }
@@ -93,12 +114,27 @@ int check_scene(const fs::path& scene, const BehaviourRegistry& registry, std::o
   std::error_code ec;
   fs::path file = fs::is_directory(scene, ec) ? scene / "scene.json" : scene;
   // A scene that loads is held to the rules of play too, unless it says it breaks them.
-  if (loaded.ok() && loaded.check_play)
+  if (loaded.ok() && loaded.check_play) {
     loaded.problems = check_play_rules(session.world(), file.string());
+    // Listed and cut as the loader's own are: a scene of thousands of faulty nodes still ends
+    // in a summary one can read.
+    const std::size_t listed = SceneLimits{}.max_problems;
+    if (loaded.problems.size() > listed) {
+      loaded.unlisted = loaded.problems.size() - listed;
+      loaded.problems.resize(listed);
+      loaded.problems.push_back(
+          {file.string(), "", "",
+           "and " + std::to_string(loaded.unlisted) + " more problems, not listed"});
+    }
+    for (SceneProblem& p : loaded.problems) {
+      p.node_path = cut_for_message(p.node_path);
+      p.setting = cut_for_message(p.setting);
+      p.message = cut_for_message(p.message, 400);
+    }
+  }
   if (!loaded.ok()) {
     for (auto& p : loaded.problems) out << p.text() << '\n';
-    err << loaded.problems.size() << (loaded.problems.size() == 1 ? " problem" : " problems")
-        << '\n';
+    err << loaded.count() << (loaded.count() == 1 ? " problem" : " problems") << '\n';
     return kExitFailed;
   }
 
@@ -236,7 +272,10 @@ int lodge_main(int argc, const char* const* argv, std::ostream& out, std::ostrea
   run_cmd->add_option("--build", run.build, "Which build to play as: phone, web or other")
       ->transform(CLI::CheckedTransformer(builds, CLI::ignore_case));
   run_cmd->add_option("--save", run.save,
-                      "A save file to start from, put in the data folder before the game starts");
+                      "A save file to start from, put in the data folder before the game starts; "
+                      "a file that holds no save is an error");
+  run_cmd->add_flag("--fresh-if-not-a-save", run.fresh_if_not_a_save,
+                    "With --save: a file that holds no save starts a fresh game instead");
 
   fs::path check_dir;
   CLI::App* check_cmd = app.add_subcommand("check", "Load a scene and list every problem in it");

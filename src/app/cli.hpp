@@ -26,8 +26,9 @@ struct RunOptions {
   std::filesystem::path script;
   std::filesystem::path data_dir;  // empty: a fresh temporary folder, removed afterwards
   std::uint32_t seed = 5489u;
-  bool verbose = false;        // echo log lines to `err` as they come
-  std::filesystem::path save;  // a save file put in the data folder before the game starts
+  bool verbose = false;              // echo log lines to `err` as they come
+  std::filesystem::path save;        // a save file put in the data folder before the game starts
+  bool fresh_if_not_a_save = false;  // `save` not holding a save starts a fresh game, not an error
   BuildKind build = BuildKind::other;
 };
 

@@ -46,6 +46,11 @@ HeadlessSession::HeadlessSession(const BehaviourRegistry& registry, const Option
   if (options.build == BuildKind::web) services.page = &page_, services.portal = &page_;
   services.build = options.build;
   session_ = std::make_unique<Session>(registry, log_, services, options.seed);
+  session_->set_between_runs([this] {
+    kit_.restart();
+    page_.restart();
+    screenshots_.restart();
+  });
 }
 
 void HeadlessSession::step() {
@@ -60,11 +65,7 @@ SceneLoadResult HeadlessSession::load(const fs::path& scene) {
 }
 
 SceneLoadResult HeadlessSession::restart() {
-  return session_->restart([this] {
-    kit_.restart();
-    page_.restart();
-    screenshots_.restart();
-  });
+  return session_->restart();
 }
 
 }  // namespace lodge

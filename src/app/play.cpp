@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "app/cli.hpp"
-#include "platform/desktop/desktop_session.hpp"
+#include "backends/desktop/desktop_session.hpp"
 
 namespace lodge {
 
@@ -40,6 +40,11 @@ int play_scene(const PlayOptions& options, const BehaviourRegistry& registry, st
     }
   }
 
+  if (fs::exists(data_dir, ec) && !fs::is_directory(data_dir, ec)) {
+    err << "lodge play: the data folder " << data_dir.string()
+        << " is not a folder; no progress could be saved\n";
+    return kExitUnusable;
+  }
   DesktopSession::Options so;
   so.data_dir = data_dir;
   so.build = options.build;

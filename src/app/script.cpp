@@ -6,13 +6,16 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/scene_loader.hpp"
 #include "engine/text_file.hpp"
 
 namespace lodge {
 
 std::string quote(std::string_view text) {
   std::string out = "\"";
-  for (char c : text) {
+  // A message quotes what a script or a scene holds; a token of megabytes is cut to a line.
+  const std::string cut = cut_for_message(text, 300);
+  for (char c : cut) {
     if (c == '"' || c == '\\') out += '\\';
     out += c;
   }
@@ -352,11 +355,12 @@ Script parse_script(std::string_view text, const std::string& file,
 }
 
 Script load_script(const std::filesystem::path& file, const ScriptCommands& commands) {
-  auto text = read_text_file(file);
+  std::string why;
+  auto text = read_text_file(file, file_caps::kScript, &why);
   if (!text) {
     Script s;
     s.file = file.string();
-    s.errors.push_back(file.string() + ": error: cannot read the script file");
+    s.errors.push_back(file.string() + ": error: cannot read the script file: " + why);
     return s;
   }
   return parse_script(*text, file.string(), commands);

@@ -1,7 +1,7 @@
 #include "app/web_commands.hpp"
 
 #include "app/script_runner.hpp"
-#include "platform/headless/folder_storage.hpp"
+#include "backends/common/folder_storage.hpp"
 
 namespace lodge {
 
@@ -53,7 +53,7 @@ void register_web_commands(ScriptCommands& c) {
             StandInHttp* h = downloads(ctx);
             if (!h) return;
             std::string why;
-            auto bytes = read_regular_file(path, 16u << 20, &why);
+            auto bytes = read_regular_file(path, file_caps::kDownload, &why);
             if (!bytes)
               return ctx.stop("http answer-file: cannot read " + path.string() + ": " + why);
             h->answer(url,

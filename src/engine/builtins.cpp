@@ -8,7 +8,7 @@ void Call_On_Release::on_pointer_up() {
   World& w = world();
   BoxCollider* c = node().collider();
   // A release away from the control cancels it, as with any button.
-  if (!c || !c->world_rect().contains(w.pointer_world().xy())) return;
+  if (!c || !w.pointer_over(*c)) return;
   Node* t = target.get();
   if (!t) {
     w.log().error(node().path() + ": Call_On_Release has no target");
@@ -47,7 +47,7 @@ void Switch_Active::toggle_fun() {
 
 void Button::on_pointer_up() {
   BoxCollider* c = node().collider();
-  if (!c || !c->world_rect().contains(world().pointer_world().xy())) return;
+  if (!c || !world().pointer_over(*c)) return;
   // A listener may add another; that one hears the next tap.
   std::vector<std::function<void()>> now = listeners_;
   for (auto& fn : now) fn();

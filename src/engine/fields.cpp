@@ -37,9 +37,25 @@ void copy_plain(void* dst, const void* src) {
   *static_cast<T*>(dst) = *static_cast<const T*>(src);
 }
 
+// A number of a scene setting, whole or not, within 1e9, compared in its own type before it is
+// converted (fractional ones the loader has vetted already).
+bool bounded_float(const json& j, float& out) {
+  constexpr std::uint64_t max = 1'000'000'000;
+  if (j.is_number_unsigned()) {
+    if (j.get<std::uint64_t>() > max) return false;
+  } else if (j.is_number_integer()) {
+    const std::int64_t v = j.get<std::int64_t>();
+    if (v > static_cast<std::int64_t>(max) || v < -static_cast<std::int64_t>(max)) return false;
+  } else if (!j.is_number_float()) {
+    return false;
+  }
+  out = j.get<float>();
+  return true;
+}
+
 std::string read_floats(const json& j, float* out, std::size_t min, std::size_t max) {
   if (j.is_number() && min <= 1) {
-    out[0] = j.get<float>();
+    if (!bounded_float(j, out[0])) return "expected a number within 1e9";
     return {};
   }
   if (!j.is_array() || j.size() < min || j.size() > max)
@@ -47,7 +63,7 @@ std::string read_floats(const json& j, float* out, std::size_t min, std::size_t 
            (min == max ? "" : " to " + std::to_string(max)) + " numbers";
   for (std::size_t i = 0; i < j.size(); ++i) {
     if (!j[i].is_number()) return "expected numbers";
-    out[i] = j[i].get<float>();
+    if (!bounded_float(j[i], out[i])) return "expected numbers within 1e9";
   }
   return {};
 }
@@ -93,7 +109,7 @@ LODGE_OPS(int, "whole number", [](void* m, const void* j, LoadContext&) -> std::
 })
 LODGE_OPS(float, "number", [](void* m, const void* j, LoadContext&) -> std::string {
   if (!J(j).is_number()) return "expected a number";
-  *static_cast<float*>(m) = J(j).get<float>();
+  if (!bounded_float(J(j), *static_cast<float*>(m))) return "expected a number within 1e9";
   return {};
 })
 LODGE_OPS(std::string, "text", [](void* m, const void* j, LoadContext&) -> std::string {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string_view>
 
 #include "engine/asset_catalog.hpp"
@@ -24,26 +25,45 @@ std::string SceneProblem::text() const {
   return out + ": " + message;
 }
 
+std::string cut_for_message(std::string_view text, std::size_t max) {
+  if (text.size() <= max) return std::string(text);
+  static constexpr std::string_view gap = " … ";
+  std::size_t keep = max > gap.size() + 2 ? (max - gap.size()) / 2 : 1;
+  // Cut only before a character's first byte, never inside one.
+  auto boundary = [&](std::size_t at) {
+    while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+      --at;
+    return at;
+  };
+  std::size_t head = boundary(keep), tail = boundary(text.size() - keep);
+  return std::string(text.substr(0, head)) + std::string(gap) + std::string(text.substr(tail));
+}
+
 namespace {
 
-// Replaces "{i}" in every text of a template by the index.
-json substitute(const json& j, const std::string& index) {
+// Replaces "{i}" in every text of a template by the index; every byte of text it writes is
+// counted in `written`.
+json substitute(const json& j, const std::string& index, std::size_t& written) {
   if (j.is_string()) {
     std::string s = j.get<std::string>();
     for (std::size_t at = s.find("{i}"); at != std::string::npos; at = s.find("{i}", at)) {
       s.replace(at, 3, index);
       at += index.size();
     }
+    written += s.size();
     return s;
   }
   if (j.is_array()) {
     json out = json::array();
-    for (auto& e : j) out.push_back(substitute(e, index));
+    for (auto& e : j) out.push_back(substitute(e, index, written));
     return out;
   }
   if (j.is_object()) {
     json out = json::object();
-    for (auto& [k, v] : j.items()) out[k] = substitute(v, index);
+    for (auto& [k, v] : j.items()) {
+      written += k.size();
+      out[k] = substitute(v, index, written);
+    }
     return out;
   }
   return j;
@@ -51,14 +71,25 @@ json substitute(const json& j, const std::string& index) {
 
 class Loader {
  public:
-  Loader(World& world, std::string file, const AssetCatalog& catalog)
-      : world_(world), file_(std::move(file)), catalog_(catalog) {
+  Loader(World& world, std::string file, const AssetCatalog& catalog, const SceneLimits& limits)
+      : world_(world), file_(std::move(file)), catalog_(catalog), limits_(limits) {
     ctx_.assets = &world.assets();
     ctx_.error = [this](const std::string& node, const std::string& setting,
                         const std::string& message) { problem(node, setting, message); };
   }
 
   SceneLoadResult run(const std::string& text) {
+    read_all(text);
+    if (result_.unlisted > 0)
+      result_.problems.push_back({file_, "", "",
+                                  "and " + std::to_string(result_.unlisted) +
+                                      (result_.unlisted == 1 ? " more problem" : " more problems") +
+                                      ", not listed"});
+    return std::move(result_);
+  }
+
+ private:
+  void read_all(const std::string& text) {
     json doc;
     try {
       // Read through a view, as every other JSON text of the game is: one parser in the web
@@ -66,18 +97,18 @@ class Loader {
       doc = json::parse(std::string_view(text));
     } catch (const json::parse_error& e) {
       report_parse_error(text, e);
-      return std::move(result_);
+      return;
     } catch (const json::exception& e) {
       // A number beyond any type, such as 1e400, fails the parse as out of range.
       problem("", "", std::string("not a readable JSON file: ") + e.what());
-      return std::move(result_);
+      return;
     }
     std::vector<std::string> where;
     vet(doc, where);
-    if (!result_.ok()) return std::move(result_);
+    if (!result_.ok()) return;
     if (!doc.is_object()) {
       problem("", "", "a scene file holds one JSON object");
-      return std::move(result_);
+      return;
     }
     for (auto& [key, value] : doc.items()) {
       if (key == "resolution")
@@ -106,31 +137,34 @@ class Loader {
     if (doc.contains("clips")) read_table(doc["clips"], "clips", &Loader::read_clip);
     if (!doc.contains("root") || !doc["root"].is_object()) {
       problem("", "root", "the scene needs a root node object");
-      return std::move(result_);
+      return;
     }
     auto root = world_.make_detached("root");
     read_node(*root, doc["root"], "(root)");
     resolve_references(*root);
     if (result_.ok()) check_behaviours(*root);
     if (result_.ok()) world_.replace_root(std::move(root));
-    return std::move(result_);
   }
 
- private:
+  // Listed in full up to the cap, counted after it; names and texts in them are cut short.
   void problem(const std::string& node, const std::string& setting, const std::string& message) {
-    result_.problems.push_back({file_, node, setting, message});
+    if (result_.problems.size() >= limits_.max_problems) {
+      ++result_.unlisted;
+      return;
+    }
+    result_.problems.push_back(
+        {file_, cut_for_message(node), cut_for_message(setting), cut_for_message(message, 400)});
   }
+  bool too_many_problems() const { return result_.unlisted > 0; }
 
   static constexpr int kMaxDepth = 256;
-  // Hundreds of times the largest game scene, and still a few hundred megabytes at most.
-  static constexpr std::size_t kMaxNodes = 250'000;
   // Larger than any position, size or time a scene means; far inside every type it becomes.
   static constexpr double kMaxMagnitude = 1e9;
 
   // One look over the whole document before anything is read: every fractional number is
   // finite and fits any type it may become, and nothing nests deeper than a scene ever does,
-  // so no later step can overflow a conversion or the stack. (Whole numbers are checked by
-  // the settings that read them, which can name the node.)
+  // so no later step can overflow a conversion or the stack. Whole numbers are checked where
+  // they are read (`number`, `whole`, the settings' own readers), which can name the node.
   void vet(const json& j, std::vector<std::string>& where) {
     auto at = [&] {
       std::string path;
@@ -150,26 +184,53 @@ class Loader {
         where.push_back(k);
         vet(v, where);
         where.pop_back();
-        if (result_.problems.size() > 100) return;
+        if (too_many_problems()) return;
       }
     } else if (j.is_array()) {
       for (std::size_t i = 0; i < j.size(); ++i) {
         where.push_back("[" + std::to_string(i) + "]");
         vet(j[i], where);
         where.pop_back();
-        if (result_.problems.size() > 100) return;
+        if (too_many_problems()) return;
       }
     }
   }
 
   // Every node the file makes passes here, so a file cannot ask for more than the cap.
   Node* make_node(const std::string& name, Node& parent, const std::string& path) {
-    if (++nodes_made_ > kMaxNodes) {
-      if (nodes_made_ == kMaxNodes + 1)
-        problem(path, "", "the scene makes more than " + std::to_string(kMaxNodes) + " nodes");
+    if (++nodes_made_ > limits_.max_nodes) {
+      if (nodes_made_ == limits_.max_nodes + 1)
+        problem(path, "",
+                "the scene makes more than " + std::to_string(limits_.max_nodes) + " nodes");
       return nullptr;
     }
     return &world_.create_node(name, &parent);
+  }
+
+  // A copy of a template for one number, counted against the total every expansion shares;
+  // nothing once the total is spent (said once).
+  std::optional<json> expand(const json& j, std::int64_t number, const std::string& where) {
+    if (expanded_bytes_ > limits_.max_expanded_bytes) return std::nullopt;
+    json out = substitute(j, std::to_string(number), expanded_bytes_);
+    if (expanded_bytes_ > limits_.max_expanded_bytes) {
+      problem("", where,
+              "repeats and numbered entries write out more than " +
+                  std::to_string(limits_.max_expanded_bytes >> 20) + " MB of text in all");
+      return std::nullopt;
+    }
+    return out;
+  }
+
+  // Every asset the file declares passes here, numbered ones one by one.
+  bool count_asset(const std::string& setting) {
+    if (++assets_made_ > limits_.max_assets) {
+      if (assets_made_ == limits_.max_assets + 1)
+        problem("", setting,
+                "the scene declares more than " + std::to_string(limits_.max_assets) +
+                    " pictures, sounds, fonts, cursors and clips");
+      return false;
+    }
+    return true;
   }
 
   void report_parse_error(const std::string& text, const json::parse_error& e) {
@@ -187,12 +248,36 @@ class Loader {
                 (at == std::string::npos ? "" : ": " + what.substr(at)));
   }
 
-  bool numbers(const json& j, float* out, std::size_t min, std::size_t max) {
-    if (!j.is_array() || j.size() < min || j.size() > max) return false;
-    for (std::size_t i = 0; i < j.size(); ++i) {
-      if (!j[i].is_number()) return false;
-      out[i] = j[i].get<float>();
+  // A whole number within ±`max`, compared in its own type before any conversion (2^64 - 1
+  // converted first would pass as -1).
+  static bool whole(const json& j, std::int64_t& out,
+                    std::int64_t max = static_cast<std::int64_t>(kMaxMagnitude)) {
+    if (j.is_number_unsigned()) {
+      if (j.get<std::uint64_t>() > static_cast<std::uint64_t>(max)) return false;
+      out = static_cast<std::int64_t>(j.get<std::uint64_t>());
+      return true;
     }
+    if (!j.is_number_integer()) return false;
+    out = j.get<std::int64_t>();
+    return out >= -max - 1 && out <= max;
+  }
+  // The numbers of a range name nodes and assets, and may be any 32-bit number.
+  static constexpr std::int64_t kMaxRangeEnd = std::numeric_limits<std::int32_t>::max();
+  // Any number within 1e9, whole or not (fractional ones were vetted).
+  static bool number(const json& j, float& out) {
+    std::int64_t w = 0;
+    if (j.is_number_float())
+      out = j.get<float>();
+    else if (whole(j, w))
+      out = static_cast<float>(w);
+    else
+      return false;
+    return true;
+  }
+  static bool numbers(const json& j, float* out, std::size_t min, std::size_t max) {
+    if (!j.is_array() || j.size() < min || j.size() > max) return false;
+    for (std::size_t i = 0; i < j.size(); ++i)
+      if (!number(j[i], out[i])) return false;
     return true;
   }
 
@@ -212,8 +297,8 @@ class Loader {
       float p[2];
       if (k == "position" && numbers(v, p, 2, 2))
         world_.camera().position = {p[0], p[1]};
-      else if (k == "size" && v.is_number() && v.get<float>() > 0)
-        world_.camera().size = v.get<float>();
+      else if (float f = 0; k == "size" && number(v, f) && f > 0)
+        world_.camera().size = f;
       else
         problem("", "camera." + k,
                 k == "position" || k == "size" ? "bad value" : "unknown setting");
@@ -228,22 +313,30 @@ class Loader {
       // "obj{i}": {"numbers": [1, 104], "file": "art/obj{i}.png"} declares one per number.
       if (value.is_object() && value.contains("numbers")) {
         const json& r = value["numbers"];
-        // Read in 64 bits: neither the check nor the loop may overflow and run on.
-        if (!r.is_array() || r.size() != 2 || !r[0].is_number_integer() ||
-            !r[1].is_number_integer() || r[1].get<std::int64_t>() < r[0].get<std::int64_t>() ||
-            r[1].get<std::int64_t>() - r[0].get<std::int64_t>() > 100000) {
-          problem("", key + "." + name + ".numbers", "expected [first, last]");
+        const std::string where = key + "." + name + ".numbers";
+        // Both ends within 32 bits, so the count below cannot wrap; the loop runs by count, never
+        // up to a last value that might be the type's largest.
+        std::int64_t first = 0, last = 0;
+        if (!r.is_array() || r.size() != 2 || !whole(r[0], first, kMaxRangeEnd) ||
+            !whole(r[1], last, kMaxRangeEnd) || last < first || last - first > 100000) {
+          problem("", where,
+                  "expected [first, last], 32-bit whole numbers, at most 100001 of them");
           continue;
         }
         json entry = value;
         entry.erase("numbers");
-        for (std::int64_t i = r[0].get<std::int64_t>(); i <= r[1].get<std::int64_t>(); ++i) {
-          json one = substitute(json(name), std::to_string(i));
-          (this->*reader)(one.get<std::string>(), substitute(entry, std::to_string(i)),
-                          key + "." + one.get<std::string>());
+        const std::int64_t count = last - first + 1;
+        for (std::int64_t k = 0; k < count; ++k) {
+          if (!count_asset(where) || too_many_problems()) return;
+          auto one_name = expand(json(name), first + k, where);
+          auto one = one_name ? expand(entry, first + k, where) : std::nullopt;
+          if (!one) return;
+          const std::string n = one_name->get<std::string>();
+          (this->*reader)(n, *one, key + "." + n);
         }
         continue;
       }
+      if (!count_asset(key + "." + name)) return;
       (this->*reader)(name, value, key + "." + name);
     }
   }
@@ -266,8 +359,8 @@ class Loader {
         float f[2];
         if (k == "file" && v.is_string())
           p->file = v.get<std::string>();
-        else if (k == "ppu" && v.is_number() && v.get<float>() > 0)
-          p->pixels_per_unit = v.get<float>();
+        else if (float ppu = 0; k == "ppu" && number(v, ppu) && ppu > 0)
+          p->pixels_per_unit = ppu;
         else if (k == "pivot" && numbers(v, f, 2, 2))
           p->pivot = {f[0], f[1]};
         else if (k == "size" && numbers(v, f, 2, 2))
@@ -288,6 +381,16 @@ class Loader {
     }
     if (p->file.empty() && (p->width <= 0 || p->height <= 0))
       problem("", setting, "a picture needs a file or a size");
+    // From the header alone: a picture past the bound never reaches a decoder, which might
+    // not take it (a side past 2^15 overflows some; the pixels alone may pass 2 GB).
+    const std::int64_t pixels = std::int64_t{p->width} * p->height;
+    if (p->width > limits_.max_picture_side || p->height > limits_.max_picture_side ||
+        pixels > limits_.max_picture_pixels)
+      problem("", setting + (p->file.empty() ? ".size" : ".file"),
+              "a picture of " + std::to_string(p->width) + " x " + std::to_string(p->height) +
+                  " pixels; a scene picture is at most " +
+                  std::to_string(limits_.max_picture_side) + " pixels a side and " +
+                  std::to_string(limits_.max_picture_pixels / 1'000'000) + " million pixels");
     world_.assets().pictures[name] = std::move(p);
   }
 
@@ -337,8 +440,8 @@ class Loader {
     c->name = name;
     if (!j.is_object()) return problem("", setting, "expected a clip object");
     for (auto& [k, v] : j.items()) {
-      if (k == "length" && v.is_number())
-        c->length = v.get<float>();
+      if (k == "length" && number(v, c->length))
+        continue;
       else if (k == "loop" && v.is_boolean())
         c->loop = v.get<bool>();
       else if (k == "tracks" && v.is_array()) {
@@ -376,14 +479,16 @@ class Loader {
         for (auto& key : v) {
           float f[3] = {0, 0, 0};
           Clip::Key ck;
-          if (!key.is_array() || key.size() != 2 || !key[0].is_number()) {
+          if (!key.is_array() || key.size() != 2 || !number(key[0], ck.time)) {
             problem("", setting + ".keys", "each key is [time, value]");
             break;
           }
-          ck.time = key[0].get<float>();
-          if (key[1].is_number())
-            f[0] = key[1].get<float>();
-          else if (key[1].is_boolean())
+          if (key[1].is_number()) {
+            if (!number(key[1], f[0])) {
+              problem("", setting + ".keys", "a key's value is beyond 1e9 in size");
+              break;
+            }
+          } else if (key[1].is_boolean())
             f[0] = key[1].get<bool>() ? 1.f : 0.f;
           else if (!numbers(key[1], f, 2, 3)) {
             problem("", setting + ".keys", "a key's value is a number, true/false or [x, y(, z)]");
@@ -404,9 +509,10 @@ class Loader {
 
   bool vec3(const json& v, Vec3& out, float fill) {
     float f[3] = {fill, fill, fill};
-    if (v.is_number()) {
+    if (float x = 0; v.is_number()) {
+      if (!number(v, x)) return false;
       // A single number: the z angle for rotations, a uniform factor for scales.
-      out = {fill == 0 ? 0 : v.get<float>(), fill == 0 ? 0 : v.get<float>(), v.get<float>()};
+      out = {fill == 0 ? 0 : x, fill == 0 ? 0 : x, x};
       return true;
     }
     if (!numbers(v, f, 2, 3)) return false;
@@ -462,8 +568,10 @@ class Loader {
     }
   }
 
+  // Paths only name nodes in messages: a long one is cut here, so a deep tree under a huge
+  // name does not copy that name at every level.
   std::string child_path(const std::string& parent, const std::string& name) {
-    return parent == "(root)" ? name : parent + "/" + name;
+    return cut_for_message(parent == "(root)" ? name : parent + "/" + name, 600);
   }
 
   void read_child(Node& parent, const json& c, const std::string& parent_path, std::size_t i) {
@@ -492,20 +600,13 @@ class Loader {
               "expected {\"repeat\": {\"from\": first, \"to\": last, \"node\": {...}}}");
       return;
     }
-    // Read wide and bounded, so neither the check nor the count can overflow and run on.
+    // Both ends within 2^30 (a copy's place is its number times the step), so the count
+    // cannot wrap.
     constexpr std::int64_t kLimit = std::int64_t{1} << 30;
-    auto bounded = [](const json& v, std::int64_t& out) {
-      if (v.is_number_unsigned()) {
-        const auto u = v.get<std::uint64_t>();
-        out = static_cast<std::int64_t>(std::min<std::uint64_t>(u, kLimit + 1));
-      } else {
-        out = v.get<std::int64_t>();
-      }
-      return out >= -kLimit && out <= kLimit;
-    };
     std::int64_t from = 0, to = 0;
-    if (!bounded(r["from"], from) || !bounded(r["to"], to) || to < from || to - from > 100000)
-      return problem(parent_path, where, "bad range");
+    if (!whole(r["from"], from, kLimit) || !whole(r["to"], to, kLimit) || to < from ||
+        to - from > 100000)
+      return problem(parent_path, where, "bad range: at most 100001 copies, \"from\" first");
     Vec3 step_pos;
     for (auto& [k, v] : r.items()) {
       if (k == "from" || k == "to" || k == "node") continue;
@@ -514,8 +615,13 @@ class Loader {
         continue;
       problem(parent_path, where + "." + k, "unknown setting or bad value");
     }
-    for (std::int64_t k = from; k <= to; ++k) {
-      json node = substitute(r["node"], std::to_string(k));
+    const std::int64_t count = to - from + 1;
+    for (std::int64_t copy = 0; copy < count; ++copy) {
+      const std::int64_t k = from + copy;
+      if (too_many_problems()) return;
+      auto expanded = expand(r["node"], k, child_path(parent_path, where));
+      if (!expanded) return;
+      json& node = *expanded;
       if (!node.contains("name")) node["name"] = std::to_string(k);
       if (step_pos.length() > 0) {
         Vec3 base;
@@ -637,9 +743,10 @@ class Loader {
   }
 
   World& world_;
-  std::size_t nodes_made_ = 0;
+  std::size_t nodes_made_ = 0, assets_made_ = 0, expanded_bytes_ = 0;
   std::string file_;
   const AssetCatalog& catalog_;
+  const SceneLimits& limits_;
   LoadContext ctx_;
   SceneLoadResult result_;
 };
@@ -647,19 +754,22 @@ class Loader {
 }  // namespace
 
 SceneLoadResult load_scene_text(World& world, const std::string& text, const std::string& file,
-                                const fs::path& dir, const AssetCatalog* catalog) {
+                                const fs::path& dir, const AssetCatalog* catalog,
+                                const SceneLimits& limits) {
   world.scene_dir = dir.string();
-  if (catalog) return Loader(world, file, *catalog).run(text);
+  if (catalog) return Loader(world, file, *catalog, limits).run(text);
   FolderCatalog folder(dir);
-  return Loader(world, file, folder).run(text);
+  return Loader(world, file, folder, limits).run(text);
 }
 
-SceneLoadResult load_scene(World& world, const fs::path& scene, const AssetCatalog* catalog) {
+SceneLoadResult load_scene(World& world, const fs::path& scene, const AssetCatalog* catalog,
+                           const SceneLimits& limits) {
   std::error_code ec;
   fs::path file = fs::is_directory(scene, ec) ? scene / "scene.json" : scene;
-  auto text = read_text_file(file);
-  if (!text) return {{{file.string(), "", "", "cannot open the scene file"}}};
-  return load_scene_text(world, *text, file.string(), file.parent_path(), catalog);
+  std::string why;
+  auto text = read_text_file(file, file_caps::kScene, &why);
+  if (!text) return {{{file.string(), "", "", "cannot read the scene file: " + why}}};
+  return load_scene_text(world, *text, file.string(), file.parent_path(), catalog, limits);
 }
 
 }  // namespace lodge

@@ -1,6 +1,7 @@
 #include "engine/world.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace lodge {
 
@@ -16,6 +17,16 @@ World::~World() {
   delayed_.clear();
   tweens_.reset();
   root_.reset();
+}
+
+void World::end_run() {
+  if (ended_) return;
+  ended_ = true;
+  delayed_.clear();
+  root_->visit([](Node& n) {
+    for (auto& b : n.behaviours_)
+      if (b->awoken_) b->on_destroy();
+  });
 }
 
 // --- the tree ----------------------------------------------------------------------------
@@ -319,8 +330,60 @@ BoxCollider* World::pick(Vec2 p) const {
   return tied.size() == 1 ? tied.front() : latest_in_tree(tied);
 }
 
-BoxCollider* World::collider_at(Vec2 world) const {
-  return pick(world);
+namespace {
+
+float distance_to(const Rect& r, Vec2 p) {
+  const float dx = std::max({r.min_x - p.x, 0.0f, p.x - r.max_x});
+  const float dy = std::max({r.min_y - p.y, 0.0f, p.y - r.max_y});
+  return std::hypot(dx, dy);
+}
+
+bool inside(const Rect& inner, const Rect& outer) {
+  return inner.min_x >= outer.min_x && inner.max_x <= outer.max_x && inner.min_y >= outer.min_y &&
+         inner.max_y <= outer.max_y;
+}
+
+}  // namespace
+
+// A fingertip is wider than the controls a scene draws for a mouse. Where the finger misses
+// every control, or lands on a backdrop (a zoom view's blocker, a panel) that a control stands
+// on, the nearest control within the margin takes the press; a control the finger is on is
+// never passed over for a neighbour, so two controls side by side stay apart.
+BoxCollider* World::pick_near(Vec2 p, float margin) const {
+  BoxCollider* exact = pick(p);
+  if (!(margin > 0)) return exact;
+  const Rect under = exact ? exact->world_rect() : Rect{};
+  // Whether `a` comes out on top of `b` when both lie under one point, as `pick` decides.
+  auto in_front = [this](BoxCollider* a, BoxCollider* b) {
+    const int oa = a->pick_order(), ob = b->pick_order();
+    if (oa != ob) return oa > ob;
+    const float za = a->node().position().z, zb = b->node().position().z;
+    if (za != zb) return za < zb;
+    pick_ties_.assign({a, b});
+    return latest_in_tree(pick_ties_) == a;
+  };
+  std::vector<BoxCollider*> near;
+  float best = margin;
+  for (BoxCollider* c : colliders_) {
+    if (c == exact) continue;
+    const Rect r = c->world_rect();
+    const float d = distance_to(r, p);
+    if (d > best || (exact && !(inside(r, under) && in_front(c, exact)))) continue;
+    if (d < best) near.clear(), best = d;
+    near.push_back(c);
+  }
+  BoxCollider* chosen = exact;
+  for (BoxCollider* c : near)
+    if (chosen == exact || in_front(c, chosen)) chosen = c;
+  return chosen;
+}
+
+bool World::pointer_over(const BoxCollider& c) const {
+  return distance_to(c.world_rect(), pointer_world().xy()) <= down_margin_;
+}
+
+BoxCollider* World::collider_at(Vec2 world, float margin) const {
+  return pick_near(world, margin);
 }
 
 // --- input ----------------------------------------------------------------------------------
@@ -328,8 +391,9 @@ BoxCollider* World::collider_at(Vec2 world) const {
 void World::pointer_move(Vec2 s) {
   pointer_events_.push_back({PointerEvent::move, s});
 }
-void World::pointer_down(Vec2 s) {
-  pointer_events_.push_back({PointerEvent::down, s});
+void World::pointer_down(Vec2 s, float touch_margin) {
+  pointer_events_.push_back(
+      {PointerEvent::down, s, std::max(touch_margin, 0.0f) * camera_.units_per_pixel()});
 }
 void World::pointer_up(Vec2 s) {
   pointer_events_.push_back({PointerEvent::up, s});
@@ -351,6 +415,7 @@ void World::note_press() {
     if (e.kind == PointerEvent::down && !held) {
       down_now_ = true;
       down_screen_ = e.pos;
+      down_margin_ = e.margin;
       return;
     }
     if (e.kind == PointerEvent::up) held = false;
@@ -365,7 +430,7 @@ void World::route_pointer() {
     if (e.kind == PointerEvent::down && !held_) {
       held_ = true;
       press_frame_ = frame_;
-      BoxCollider* c = pick(pointer_world().xy());
+      BoxCollider* c = pick_near(pointer_world().xy(), e.margin);
       pressed_.set(c ? &c->node() : nullptr);
       send_pointer(pressed_.get(), &Behaviour::on_pointer_down);
     } else if (e.kind == PointerEvent::up && held_) {

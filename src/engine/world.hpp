@@ -86,7 +86,13 @@ class World {
 
   // --- input (between frames; handled in the next frame's pointer phase) ---
   void pointer_move(Vec2 screen);
-  void pointer_down(Vec2 screen);
+  // A finger's press passes `touch_margin` screen pixels: a control that close to the finger
+  // takes the press too (see `collider_at`). A mouse's press is exact.
+  void pointer_down(Vec2 screen, float touch_margin = 0);
+  // The margin the backends give a finger, in the output's points (CSS pixels on the web, window
+  // points on the desktop): a finger is about 44 wide, and some controls are drawn a point or
+  // two past their colliders, so this reaches 18 points or more beyond what the player sees.
+  static constexpr float kFingerPoints = 20;
   void pointer_up(Vec2 screen);
   void press_back() { back_queued_ = true; }
   // A letter key went down (between frames); `key_went_down` tells in the next frame.
@@ -99,14 +105,22 @@ class World {
   bool pointer_went_down() const { return down_now_; }
   // Where that press is, in screen pixels.
   Vec2 pointer_down_screen() const { return down_screen_; }
+  // That press's touch margin, in world units (0 for a mouse).
+  float pointer_down_margin() const { return down_margin_; }
+  // Whether the pointer is on the collider's box, or as near it as the last press's touch
+  // margin: a finger that took a control from beside it can release it there too.
+  bool pointer_over(const BoxCollider& c) const;
   Vec2 pointer_screen() const { return pointer_; }
   Vec3 pointer_world() const { return camera_.screen_to_world(pointer_); }
   Node* pressed_node() const { return pressed_.get(); }
   Node* hovered_node() const { return hovered_.get(); }
 
   // The topmost enabled collider at a world point: highest sorting order, then nearest
-  // (lowest) z, then later in the tree.
-  BoxCollider* collider_at(Vec2 world) const;
+  // (lowest) z, then later in the tree. With a `margin` (world units, a finger's press), a
+  // collider whose box lies within it takes the point where no collider is under it, or where
+  // the one under it is a backdrop it stands on (in front of it and inside its box); among
+  // several within the margin, the nearest.
+  BoxCollider* collider_at(Vec2 world, float margin = 0) const;
   std::size_t live_collider_count() const { return colliders_.size(); }
   std::size_t live_behaviour_count() const { return live_count_; }
 
@@ -121,6 +135,16 @@ class World {
   }
   const Picture* cursor_picture() const { return cursor_picture_; }
   Vec2 cursor_hotspot() const { return cursor_hotspot_; }
+
+  // --- the run ---
+  // The game asks to start over as a new run: whoever turns the world (the session) ends it
+  // after this frame and starts the scene afresh, as a player quitting and coming back would.
+  void request_new_run() { new_run_requested_ = true; }
+  bool new_run_requested() const { return new_run_requested_; }
+  // The end of the run, before the world goes: every behaviour that woke lets go of what it
+  // holds outside (downloads, subscriptions, sounds), as when its node is destroyed. Called by
+  // the session while the services are still there; the world is not stepped afterwards.
+  void end_run();
 
   // Scene-wide settings the loader fills.
   std::string scene_dir;
@@ -140,6 +164,7 @@ class World {
   struct PointerEvent {
     enum Kind { move, down, up } kind;
     Vec2 pos;
+    float margin = 0;  // world units
   };
 
   // Called by nodes and behaviours as their state changes.
@@ -170,6 +195,7 @@ class World {
   void flush_one(Node& node);
   void send_pointer(Node* node, void (Behaviour::*hook)());
   BoxCollider* pick(Vec2 world) const;
+  BoxCollider* pick_near(Vec2 world, float margin) const;
 
   Log* log_;
   Services services_;
@@ -222,11 +248,14 @@ class World {
   NodeRef hovered_;
   bool down_now_ = false;
   Vec2 down_screen_;
+  float down_margin_ = 0;
   std::string keys_queued_, keys_down_;
   bool back_queued_ = false;
   bool back_down_ = false;
   const Picture* cursor_picture_ = nullptr;
   Vec2 cursor_hotspot_;
+  bool new_run_requested_ = false;
+  bool ended_ = false;
 
   std::vector<std::weak_ptr<Node>> destroy_queue_;
   std::vector<std::weak_ptr<Node>> animated_;  // nodes with clips or particles

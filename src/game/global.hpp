@@ -24,6 +24,7 @@
 #include "engine/behaviour.hpp"
 #include "game/content.hpp"
 #include "game/save_data.hpp"
+#include "game/save_notice.hpp"
 #include "platform/services.hpp"
 #include "rooms/hotspot_hint.hpp"
 
@@ -111,6 +112,8 @@ class Global : public Behaviour, public SaveData {
   void awake() override;
   void on_enable() override;
   void on_disable() override;
+  // The end of the run (a new run replaces it): the subscriptions go as at a deactivation.
+  void on_destroy() override { on_disable(); }
   void start() override;
   void update() override;
 
@@ -189,6 +192,11 @@ class Global : public Behaviour, public SaveData {
   // Reads the save file into the live state; a file that does not hold a save is logged and
   // moved aside, and the state stays as it was. True when the file was loaded.
   bool load_save();
+  // At start: a folder or a device where the save file belongs is moved aside, so saves can
+  // be written (save_file.cpp).
+  void clear_save_path();
+  std::string aside_name() const;
+  SaveNotice save_notice_;
 };
 
 }  // namespace lodge

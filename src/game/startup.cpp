@@ -133,6 +133,7 @@ void Global::start() {
   inventory->set_active(false);
   if (Node* t = inst_txt.get(); t && t->text()) t->text()->text = instruction;
 
+  clear_save_path();
   if (world().services().storage && world().services().storage->exists(save_file_name()) &&
       load_save()) {
     resume = true;

@@ -14,6 +14,25 @@
 
 namespace lodge {
 
+// An address of a file of the game's own site, relative to the game's folder as it is served
+// ("ad_controller.json", "lists/games.json"): plain path characters only, no scheme, no way
+// up or out of the folder.
+inline bool is_own_address(std::string_view url) {
+  if (url.empty() || url.front() == '/' || url.back() == '/' || url.size() > 200) return false;
+  for (char c : url)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+          c == '_' || c == '-' || c == '/'))
+      return false;
+  std::string_view rest = url;
+  while (!rest.empty()) {
+    const std::size_t slash = rest.find('/');
+    const std::string_view part = rest.substr(0, slash);
+    if (part.empty() || part == "." || part == "..") return false;
+    rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+  }
+  return true;
+}
+
 // Downloads of small files (JSON lists, icons). Requests run away from the frame; their
 // results come back on the frame thread, between frames, so a callback may touch the scene.
 class Http {
@@ -31,7 +50,9 @@ class Http {
   using Done = std::function<void(const Response&)>;
 
   virtual ~Http() = default;
-  // Starts a GET of an http or https address. `done` runs exactly once, unless cancelled. An
+  // Starts a GET of an http or https address, or of a file of the game's own site (see
+  // `is_own_address`; the web build fetches it beside the game's files, other hosts have no
+  // such site and fail it as a network error). `done` runs exactly once, unless cancelled. An
   // answer longer than `max_bytes` is cut off and fails.
   virtual Request get(const std::string& url, Done done, std::size_t max_bytes) = 0;
   Request get(const std::string& url, Done done) { return get(url, std::move(done), kAnyBytes); }

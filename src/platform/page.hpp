@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace lodge {
 
@@ -51,6 +52,44 @@ class Page {
   SiteSubscription next_site_ = 1;
   std::deque<std::string> sites_;
 };
+
+// Text from the page as the game keeps it: whole UTF-8 characters, at most `max_characters`
+// of them (a character is a code point, so a two-byte letter or an emoji counts one and is
+// never split), without control characters (U+0000 to U+001F, U+007F to U+009F; NUL
+// included) and without bytes that are no character. The page's own side cuts the same way
+// before the text enters the game; this keeps the game safe from any other caller.
+inline std::string page_text(std::string_view text, std::size_t max_characters) {
+  std::string out;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < text.size() && kept < max_characters;) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t n = lead < 0x80         ? 1
+                          : (lead >> 5) == 6  ? 2
+                          : (lead >> 4) == 14 ? 3
+                          : (lead >> 3) == 30 ? 4
+                                              : 0;
+    std::uint32_t cp = n == 1 ? lead : n == 2 ? lead & 0x1fu : n == 3 ? lead & 0x0fu : lead & 0x07u;
+    bool whole = n != 0 && i + n <= text.size();
+    for (std::size_t k = 1; whole && k < n; ++k) {
+      const auto b = static_cast<unsigned char>(text[i + k]);
+      whole = (b >> 6) == 2;
+      cp = (cp << 6) | (b & 0x3fu);
+    }
+    // Shortest forms only, and no surrogate halves or values past Unicode's last.
+    static constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    whole = whole && cp >= kLeast[n] && cp <= 0x10ffff && !(cp >= 0xd800 && cp <= 0xdfff);
+    if (!whole) {
+      ++i;  // a stray byte: dropped, and the next one read afresh
+      continue;
+    }
+    if (!(cp < 0x20 || (cp >= 0x7f && cp <= 0x9f))) {
+      out.append(text.substr(i, n));
+      ++kept;
+    }
+    i += n;
+  }
+  return out;
+}
 
 // The portal distributor's advert SDK in the hosting page, and the events it sends the game.
 class PortalSdk {

@@ -21,6 +21,13 @@ class Storage {
   virtual bool rename(std::string_view from, std::string_view to) = 0;
   // Where the folder is, for messages.
   virtual std::string describe() const = 0;
+  // What stands at `name` when it is something other than a file (a folder, a pipe, a device),
+  // which no write can replace; empty when there is a file or nothing. A storage of files
+  // alone has none.
+  virtual std::string obstacle(std::string_view name) const {
+    (void)name;
+    return {};
+  }
 };
 
 }  // namespace lodge

@@ -129,7 +129,7 @@ void empty_puzzle<K>::click_fun() {
     invoke(&empty_puzzle::check_fun, kCheckDelay);
     return;
   }
-  frame_.refuse_feedback();
+  frame_.refuse_feedback({target});
   // The refused piece goes back to its own layer: left raised, it would hide its neighbours.
   set_order(*target, rec->sort_order);
   s.mclip1 = nullptr;

@@ -26,6 +26,9 @@ constexpr float kOpenDelay = 0.3f;
 constexpr int kRaise = 5;
 constexpr float kHeldFramePixels = 4;
 const Color kHeldFrameColour{1.0f, 0.82f, 0.3f, 1.0f};
+constexpr float kBlinkSeconds = 0.12f;
+constexpr float kLookTipSeconds = 4.0f;
+const Color kRefusedTint{1.0f, 0.42f, 0.36f, 1};
 
 void raise_by_order(Node& piece, Node& above) {
   Property* rec = PuzzleFrame::record_of(above);
@@ -180,7 +183,7 @@ Node* PuzzleFrame::new_press() const {
   Global* g = Global::of(owner_);
   if (!g || !g->zoom) return nullptr;
   Vec3 at = w.camera().screen_to_world(w.pointer_down_screen());
-  BoxCollider* c = w.collider_at(at.xy());
+  BoxCollider* c = w.collider_at(at.xy(), w.pointer_down_margin());
   if (!c) return nullptr;
   shared().current_target = &c->node();
   return &c->node();
@@ -193,7 +196,7 @@ void PuzzleFrame::click_fun(Node& target) {
     return;
   }
   if (is_view(target)) {
-    if (s.mclip1) preview();
+    view_pressed();
     return;
   }
   if (!record_of(target)) return;
@@ -288,7 +291,7 @@ void PuzzleFrame::exchange(Node& second, bool neighbour_test) {
   const bool neighbours =
       std::find(s.temp_arr.begin(), s.temp_arr.end(), b->val) != s.temp_arr.end();
   if (neighbour_test && !neighbours && data_->move_condition) {
-    refuse_feedback();
+    refuse_feedback({held, &second});
     lower(*held);
     lower(second);
     s.mclip1 = nullptr;
@@ -311,11 +314,81 @@ void PuzzleFrame::swap_places(Node& a, Node& b, float seconds) {
   raise(b, a);
 }
 
-void PuzzleFrame::refuse_feedback() const {
+void PuzzleFrame::refuse_feedback(std::initializer_list<Node*> pieces) {
   if (Global* g = global()) {
     g->Play_Sound("wrong_clk_snd");
     g->shake_effect();
   }
+  for (Node* p : pieces)
+    if (p) flash(*p);
+}
+
+void PuzzleFrame::flash(Node& piece) {
+  // A piece drawn through a mask shows its picture on a child: that one is tinted too.
+  std::vector<Node*> tinted{&piece};
+  for (std::size_t i = 0; i < piece.child_count(); ++i) tinted.push_back(piece.child(i));
+  Tweens& tw = owner_.world().tweens();
+  for (Node* n : tinted) {
+    Sprite* sp = n->sprite();
+    if (!sp) continue;
+    Color own = sp->color;
+    // A piece still blinking from an earlier refusal keeps the colour it had before that one.
+    for (Flash& f : flashes_)
+      if (f.node.get() == n && f.blink.is_playing()) {
+        own = f.color;
+        f.blink.kill();
+      }
+    std::erase_if(flashes_, [n](const Flash& f) { return f.node.get() == n; });
+    NodeRef ref = n;
+    auto tint = [ref, own](bool on) {
+      if (Node* t = ref.get())
+        if (Sprite* s = t->sprite())
+          s->color = on ? Color{kRefusedTint.r, kRefusedTint.g, kRefusedTint.b, own.a} : own;
+    };
+    tint(true);
+    Sequence blink = tw.sequence();
+    blink.append_interval(kBlinkSeconds)
+        .append_callback([tint] { tint(false); })
+        .append_interval(kBlinkSeconds)
+        .append_callback([tint] { tint(true); })
+        .append_interval(kBlinkSeconds)
+        .append_callback([tint] { tint(false); })
+        .link(*n);
+    flashes_.push_back({ref, own, blink});
+  }
+}
+
+void PuzzleFrame::end_flashes() {
+  for (Flash& f : flashes_) {
+    f.blink.kill();
+    if (Node* n = f.node.get())
+      if (Sprite* s = n->sprite()) s->color = f.color;
+  }
+  flashes_.clear();
+}
+
+void PuzzleFrame::view_pressed() {
+  if (!shared().look_told) {
+    shared().look_told = true;
+    Global* g = Global::of(owner_);
+    Node* zc = g ? g->zoom_container.get() : nullptr;
+    if (Node* tip = zc ? zc->child("look_tip") : nullptr) {
+      tip->set_active(true);
+      const int visit = visit_;
+      owner_.invoke_fn(
+          [this, visit] {
+            if (visit_ == visit) hide_look_tip();
+          },
+          kLookTipSeconds);
+    }
+  }
+  if (shared().mclip1) preview();
+}
+
+void PuzzleFrame::hide_look_tip() const {
+  Global* g = Global::of(owner_);
+  Node* zc = g ? g->zoom_container.get() : nullptr;
+  if (Node* tip = zc ? zc->child("look_tip") : nullptr) tip->set_active(false);
 }
 
 Sequence PuzzleFrame::pop(Node& piece) const {
@@ -425,6 +498,7 @@ void PuzzleFrame::open_fun() {
 
 void PuzzleFrame::end_visit() {
   ++visit_;
+  end_flashes();
   for (Sequence& p : previews_) p.kill();
   previews_.clear();
   scale_Sequence.kill();
@@ -433,6 +507,7 @@ void PuzzleFrame::end_visit() {
 
 bool PuzzleFrame::leaving() const {
   if (style_.skip_button) hide_skip();
+  hide_look_tip();
   const Global* g = Global::of(owner_);
   return !(g && g->inner_open);
 }

@@ -10,6 +10,7 @@
 // `PuzzleFrame` that does the shared steps. The class lists the operations delayed calls
 // reach by name ("check_fun", "open_fun", "skip_visible"); the frame schedules them so.
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ struct FrameShared {
   NodeRef mclip2;  // the second piece of an exchange
   Vec2 temp_pos1, temp_pos2;
   std::vector<int> temp_arr;
+  // The LOOK button has said what it does, once in the run for each puzzle class.
+  bool look_told = false;
 };
 
 // What a puzzle class fixes: the whole puzzle but its pictures. Every member has its default,
@@ -135,8 +138,12 @@ class PuzzleFrame {
   // The move of an exchange: `a` and `b` go to each other's places over `seconds`, and `b` is
   // drawn above the rest with a's layer raised.
   void swap_places(Node& a, Node& b, float seconds);
-  // The refusal's sound and shake.
-  void refuse_feedback() const;
+  // The refusal's sound and shake, and the pieces involved flash red twice, so the player
+  // sees which move was refused.
+  void refuse_feedback(std::initializer_list<Node*> pieces = {});
+  // "view" pressed: the first press tells what LOOK does (the shared caption "look_tip" under
+  // the zoom container, when the scene has one); with a piece held, the preview.
+  void view_pressed();
   // A short pop: the piece grows by 40 % and back, 0.2 s each way, once.
   Sequence pop(Node& piece) const;
   // "view" with a piece held: the held piece's neighbours turn over once.
@@ -178,6 +185,15 @@ class PuzzleFrame {
   int visit_ = 0;
   bool skip_pending_ = false;
   std::vector<Sequence> previews_;
+  struct Flash {
+    NodeRef node;
+    Color color;  // the sprite's own colour, given back at the end
+    Sequence blink;
+  };
+  std::vector<Flash> flashes_;
+  void flash(Node& piece);
+  void end_flashes();
+  void hide_look_tip() const;
   // The view and hotspot a solve opens, kept from the solve: the player may have moved on.
   int opening_zoom_ = 0;
   NodeRef opening_hotspot_;

@@ -31,6 +31,20 @@ bool read_stops(const std::string& text, std::vector<int>& out) {
   return true;
 }
 
+std::vector<std::string> split_names(const std::string& text) {
+  std::vector<std::string> out(1);
+  for (char c : text) {
+    if (c == ',')
+      out.emplace_back();
+    else if (c != ' ')
+      out.back() += c;
+  }
+  return out;
+}
+
+constexpr float kRefusedSeconds = 0.9f;
+const Color kRefused{0.78f, 0.16f, 0.12f, 1};
+
 const puzzles::PuzzleData& dial_data() {
   // The dial needs its clue, marks none and uses nothing up.
   static const puzzles::PuzzleData d{.seen_val = 1};
@@ -50,9 +64,11 @@ bool rot_puzzle::is_stop(int degrees) {
 
 void rot_puzzle::describe(Fields& f) {
   f.add("answer", answer).add("mclip", mclip).add("round_mc", round_mc);
+  f.add("entry_text", entry_text).add("stop_names", stop_names);
   f.operation("rot_fun", &rot_puzzle::rot_fun);
   f.operation("ok_fun", &rot_puzzle::ok_fun);
   f.operation("move_enab_fun", &rot_puzzle::move_enab_fun);
+  f.operation("show_entry", &rot_puzzle::show_entry);
   describe_frame(f);
 }
 
@@ -63,6 +79,11 @@ std::string rot_puzzle::check() const {
     puzzles::add_problem(report, "round_mc names no dial");
   else if (!dial->get<Property>())
     puzzles::add_problem(report, "the dial " + dial->path() + " carries no Property record");
+  if (const Node* entry = entry_text.get(); entry && !entry->text())
+    puzzles::add_problem(report, "entry_text " + entry->path() + " has no text field");
+  if (!stop_names.empty() && split_names(stop_names).size() != 8)
+    puzzles::add_problem(
+        report, "stop_names \"" + stop_names + "\" is not eight names, for 0, 45, ... 315 degrees");
   std::vector<int> stops;
   if (!read_stops(answer, stops)) {
     puzzles::add_problem(report, "answer \"" + answer +
@@ -82,6 +103,70 @@ void rot_puzzle::start() {
   frame_.global();
   if (const Node* dial = round_mc.get())
     shown_ = static_cast<int>(std::nearbyint(dial->local_rotation().z));
+}
+
+TextField* rot_puzzle::entry_field() const {
+  Node* n = entry_text.get();
+  return n ? n->text() : nullptr;
+}
+
+std::string rot_puzzle::stop_name(int degrees) const {
+  const int d = on_circle(degrees);
+  if (!stop_names.empty() && d % rot_angle == 0) {
+    std::vector<std::string> names = split_names(stop_names);
+    if (names.size() == 8) return names[static_cast<std::size_t>(d / rot_angle)];
+  }
+  return std::to_string(degrees);
+}
+
+void rot_puzzle::show_entry() {
+  TextField* t = entry_field();
+  if (!t) return;
+  if (!entry_color_known_) {
+    entry_color_ = t->color;
+    entry_color_known_ = true;
+  }
+  std::vector<int> entered, wanted;
+  read_stops(clk_str, entered);
+  read_stops(answer, wanted);
+  std::string text;
+  for (std::size_t i = 0; i < std::max(entered.size(), wanted.size()); ++i) {
+    if (i) text += "  ";
+    text += i < entered.size() ? stop_name(entered[i]) : "_";
+  }
+  t->text = text;
+  t->color = entry_color_;
+}
+
+void rot_puzzle::entry_taken() {
+  if (Global* g = Global::of(*this)) g->Play_Sound("clk_snd");
+  show_entry();
+  if (Node* n = entry_text.get()) {
+    entry_pop_.kill(true);  // from its own size, not from one a pop has grown
+    entry_pop_ = frame_.pop(*n);
+  }
+}
+
+void rot_puzzle::entry_refused(const std::string& refused) {
+  if (Global* g = Global::of(*this)) g->Play_Sound("wrong_clk_snd");
+  TextField* t = entry_field();
+  if (!t) return;
+  show_entry();  // notes the entry's own colour first
+  std::vector<int> stops;
+  read_stops(refused, stops);
+  std::string text;
+  for (std::size_t i = 0; i < stops.size(); ++i) text += (i ? "  " : "") + stop_name(stops[i]);
+  t->text = text;
+  t->color = kRefused;
+  entry_shake_.kill(true);
+  entry_shake_ =
+      world().tweens().shake_position(*entry_text.get(), 0.4f, {0.12f, 0, 0}, 14, 20, true);
+  invoke(&rot_puzzle::show_entry, kRefusedSeconds);
+}
+
+void rot_puzzle::on_enable() {
+  FramedPuzzle::on_enable();
+  show_entry();
 }
 
 bool rot_puzzle::solved() const {
@@ -152,6 +237,7 @@ void rot_puzzle::ok_fun() {
   for (std::size_t i = 0; right && i < entered.size(); ++i)
     right = on_circle(entered[i]) == on_circle(wanted[i]);
   if (right && content::flag_at(g->seen_arr, frame_.zoom())) {
+    entry_taken();
     if (entered.size() < wanted.size()) {
       rot_clk = true;
       return;
@@ -159,6 +245,7 @@ void rot_puzzle::ok_fun() {
     frame_.solve();
     return;
   }
+  entry_refused(clk_str);
   clk_str.clear();
   turn_to(0, false);
   rec->val = 0;
@@ -176,6 +263,8 @@ void rot_puzzle::on_disable() {
     // enters.
     turn_to(0, true);
     shown_ = 0;
+    entry_shake_.kill(true);
+    show_entry();
   }
   clock_rot = false;
 }

@@ -154,7 +154,7 @@ void swap_empty<K>::click_fun() {
     return;
   }
   if (frame_.is_view(*target)) {
-    if (s.mclip1) frame_.preview();
+    frame_.view_pressed();
     return;
   }
   Property* rec = PuzzleFrame::record_of(*target);
@@ -184,7 +184,7 @@ void swap_empty<K>::click_fun() {
     invoke(&swap_empty::check_fun, kCheckDelay);
     return;
   }
-  frame_.refuse_feedback();
+  frame_.refuse_feedback({held, target});
   set_order(*target, rec->sort_order);
   s.mclip2 = nullptr;
   invoke(&swap_empty::move_enab_fun, kRefusalDelay);

@@ -5,6 +5,7 @@
 #include "engine/world.hpp"
 #include "game/global.hpp"
 #include "platform/mobile_kit.hpp"
+#include "screens/completion.hpp"
 
 namespace lodge {
 
@@ -13,6 +14,7 @@ void AndroidComplete::describe(Fields& f) {
   f.add("OneStepScreenshotName", OneStepScreenshotName).add("developer_page", developer_page);
   f.operation("RequestRating", &AndroidComplete::RequestRating);
   f.operation("ShareScreenshot", &AndroidComplete::ShareScreenshot);
+  f.operation("title_fun", &AndroidComplete::title_fun);
 }
 
 void AndroidComplete::start() {
@@ -28,6 +30,14 @@ void AndroidComplete::start() {
   // Its buttons would stay pressable under the screen, and a press would save the state just
   // reset, offering to resume an empty game at the next start.
   if (Node* menu = g->canvas_find("Menu")) menu->set_active(false);
+}
+
+void AndroidComplete::update() {
+  if (completion::back_leads_to_title(*this)) title_fun();
+}
+
+void AndroidComplete::title_fun() {
+  completion::to_title(*this);
 }
 
 void AndroidComplete::RequestRating() {

@@ -19,8 +19,11 @@ class AndroidComplete : public Behaviour {
 
   void describe(Fields& f) override;
   void start() override;
+  void update() override;
   void RequestRating();
   void ShareScreenshot();
+  // The way on: back to the title, where only a new game is left to start.
+  void title_fun();
 
  private:
   void share_now();

@@ -10,6 +10,13 @@ void AudioManager::awake() {
   for (Sound& s : sounds) s.source = audio->create_voice(s.clip, s.volume, s.pitch, s.loop);
 }
 
+void AudioManager::on_destroy() {
+  Audio* audio = world().services().audio;
+  if (!audio) return;
+  for (Sound& s : sounds)
+    if (s.source >= 0 && audio->is_playing(s.source)) audio->stop(s.source);
+}
+
 Sound* AudioManager::find(const std::string& name) {
   for (Sound& s : sounds)
     if (s.name == name) return &s;

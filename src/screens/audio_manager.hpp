@@ -32,6 +32,9 @@ class AudioManager : public Behaviour {
 
   void describe(Fields& f) override { f.add("sounds", sounds); }
   void awake() override;
+  // The sounds of a run end with it: the music of a finished game must not play on over the
+  // next run's title.
+  void on_destroy() override;
   void Play_Sound(const std::string& name);
   void Stop_Sound(const std::string& name);
 

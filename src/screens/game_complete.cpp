@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "engine/json_helper.hpp"
 #include "engine/node.hpp"
 #include "engine/world.hpp"
 #include "game/global.hpp"
 #include "platform/url_opener.hpp"
 #include "screens/button_extension.hpp"
-#include "screens/json_helper.hpp"
+#include "screens/completion.hpp"
 
 namespace lodge {
 
@@ -16,6 +17,7 @@ void GameComplete::describe(Fields& f) {
   f.add("social_url", social_url);
   f.operation("more_game", &GameComplete::more_game);
   f.operation("fb_fun", &GameComplete::fb_fun);
+  f.operation("title_fun", &GameComplete::title_fun);
 }
 
 Http* GameComplete::http() const {
@@ -35,6 +37,14 @@ void GameComplete::start() {
   // Its buttons would stay pressable under the screen, and a press would save the state just
   // reset, offering to resume an empty game at the next start.
   if (Node* menu = g->canvas_find("Menu")) menu->set_active(false);
+}
+
+void GameComplete::update() {
+  if (completion::back_leads_to_title(*this)) title_fun();
+}
+
+void GameComplete::title_fun() {
+  completion::to_title(*this);
 }
 
 void GameComplete::on_destroy() {

@@ -39,6 +39,7 @@ class GameComplete : public Behaviour {
 
   void describe(Fields& f) override;
   void start() override;
+  void update() override;
   void on_destroy() override;
 
   void GetGames();
@@ -46,6 +47,8 @@ class GameComplete : public Behaviour {
   void ItemClicked(int itemIndex);
   void more_game();
   void fb_fun();
+  // The way on: back to the title, where only a new game is left to start.
+  void title_fun();
 
  private:
   void list_arrived(const Http::Response& r);

@@ -12,9 +12,12 @@ Session::Session(const BehaviourRegistry& registry, Log& log, const Services& se
   make_world();
 }
 
-void Session::make_world(const std::function<void()>& between) {
-  world_.reset();  // the old run goes wholly before the new one starts
-  if (between) between();
+void Session::make_world() {
+  if (world_) {
+    world_->end_run();  // while every service is still there to let go of
+    world_.reset();     // the old run goes wholly before the new one starts
+    if (between_runs_) between_runs_();
+  }
   world_ = std::make_unique<World>(*log_, *registry_, seed_);
   world_->set_services(services_);
 }
@@ -29,8 +32,8 @@ SceneLoadResult Session::load(const std::filesystem::path& scene, const AssetCat
   return load_scene(*world_, scene, catalog);
 }
 
-SceneLoadResult Session::restart(const std::function<void()>& between) {
-  make_world(between);
+SceneLoadResult Session::restart() {
+  make_world();
   return load_scene(*world_, scene_, catalog_);
 }
 
@@ -49,6 +52,10 @@ void Session::step(float dt) {
   if (quit_requested()) return;
   deliver();
   world_->step(dt);
+  if (!world_->new_run_requested()) return;
+  log_->info("a new run");
+  SceneLoadResult r = restart();
+  for (const SceneProblem& p : r.problems) log_->error(p.text());
 }
 
 }  // namespace lodge

@@ -33,19 +33,22 @@ class Session {
   // exist and how large their pictures are; without one the scene's folder is read.
   SceneLoadResult load(const std::filesystem::path& scene, const AssetCatalog* catalog = nullptr);
   // Ends this run and starts the game again with the same scene and services, as a player
-  // quitting and coming back would: a fresh world, whatever the last run saved. `between`
-  // runs when the old world is gone and before the new one is made (backends forget what the
-  // old run had on screen).
-  SceneLoadResult restart(const std::function<void()>& between = {});
+  // quitting and coming back would: a fresh world, whatever the last run saved. The backend's
+  // `between_runs` runs when the old world is gone and before the new one is made (backends
+  // forget what the old run had on screen).
+  SceneLoadResult restart();
+  void set_between_runs(std::function<void()> between) { between_runs_ = std::move(between); }
 
-  // One frame of `dt` seconds. Once the game has asked to quit, no frame runs any more.
+  // One frame of `dt` seconds. Once the game has asked to quit, no frame runs any more. When
+  // the game asked in this frame to start over (the completion screen's way back to the
+  // title), the next run is in place when it returns.
   void step(float dt = World::kFrameSeconds);
   // What came from outside since the last frame; `step` does this first.
   void deliver();
   bool quit_requested() const;
 
  private:
-  void make_world(const std::function<void()>& between = {});
+  void make_world();
 
   const BehaviourRegistry* registry_;
   Log* log_;
@@ -54,6 +57,7 @@ class Session {
   std::filesystem::path scene_;
   const AssetCatalog* catalog_ = nullptr;
   bool loaded_ = false;  // a scene went into the world made with the session
+  std::function<void()> between_runs_;
   std::unique_ptr<World> world_;
 };
 

@@ -11,10 +11,37 @@ TEST(WebRouting, ThePagesDomainIsBoundedAndCleanedOfControlCharacters) {
   run.global().kiln_call(std::string("games\x01.exa\nmple\x7f"));
   EXPECT_EQ(run.global().web_ads.website_name, "games.example");
   EXPECT_TRUE(run.logged("domain_namegames.example"));
-  run.global().kiln_call(std::string(1000, 'a'));
-  EXPECT_EQ(run.global().web_ads.website_name.size(), 253u);
-  run.global().kiln_call("");
-  EXPECT_EQ(run.global().web_ads.website_name, "");
+
+  std::string two_byte;  // "é" 300 times
+  for (int i = 0; i < 300; ++i) two_byte += "\xc3\xa9";
+  const std::string emoji = "\xf0\x9f\x8c\xb2";  // one character of four bytes
+  struct Row {
+    const char* what;
+    std::string in, out;
+  };
+  const std::vector<Row> rows = {
+      {"cut at 253 characters", std::string(1000, 'a'), std::string(253, 'a')},
+      {"two-byte letters cut whole", two_byte, two_byte.substr(0, 506)},
+      {"a four-byte character counts one", std::string(252, 'a') + emoji + "b",
+       std::string(252, 'a') + emoji},
+      {"a NUL is dropped, not the end", std::string("lodge\0.example", 14), "lodge.example"},
+      {"C1 controls dropped",
+       "a\xc2\x85"
+       "b\xc2\xa0",
+       "ab\xc2\xa0"},
+      {"broken and overlong bytes dropped",
+       "a\xc3"
+       "b\xe0\x80\xaf"
+       "c\xed\xa0\x80"
+       "d\xff",
+       "abcd"},
+      {"a character cut short at the end", "ab\xe2\x82", "ab"},
+      {"empty", "", ""},
+  };
+  for (const Row& r : rows) {
+    run.global().kiln_call(r.in);
+    EXPECT_EQ(run.global().web_ads.website_name, r.out) << r.what;
+  }
 }
 
 // The page's word on its site comes with the session's delivery between frames, as every

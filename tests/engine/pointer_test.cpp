@@ -1,5 +1,6 @@
 // Pointer routing: press, drag, release, enter and exit, and the pick that chooses the node.
 
+#include "engine/builtins.hpp"
 #include "probe.hpp"
 
 namespace lodge::test {
@@ -161,6 +162,96 @@ TEST_F(PointerTest, PressGoesToTheTopmostEnabledCollider) {
       if (l.ends_with(".down")) downs.push_back(l);
     EXPECT_EQ(downs, want ? Lines{want->name() + ".down"} : Lines{}) << r.name;
     EXPECT_EQ(w.pressed_node(), want) << r.name;
+  }
+}
+
+// A finger's press with a margin of 20 screen pixels (0.2 units): controls 1 unit wide, a
+// backdrop of the whole view behind some of them.
+TEST_F(PointerTest, AFingersPressTakesTheNearestControlWithinItsMargin) {
+  struct Box {
+    const char* name;
+    Vec2 at;
+    float size = 1;
+    int order = 5;
+  };
+  const Box backdrop{"backdrop", {0, 0}, 12, 0};
+  struct Row {
+    const char* what;
+    std::vector<Box> boxes;
+    Vec2 finger;
+    float margin;          // screen pixels
+    const char* expected;  // nullptr: nothing
+  };
+  const std::vector<Row> rows = {
+      {"just outside a control", {{"a", {0, 0}}}, {0.65f, 0}, 20, "a"},
+      {"past the margin", {{"a", {0, 0}}}, {0.75f, 0}, 20, nullptr},
+      {"diagonally past the margin", {{"a", {0, 0}}}, {0.65f, 0.65f}, 20, nullptr},
+      {"a mouse is exact", {{"a", {0, 0}}}, {0.65f, 0}, 0, nullptr},
+      {"the nearer of two", {{"a", {0, 0}}, {"b", {1.3f, 0}}}, {0.68f, 0}, 20, "b"},
+      {"the one in front on a tie", {{"a", {0, 0}, 1, 7}, {"b", {1.5f, 0}}}, {0.75f, 0}, 30, "a"},
+      {"on a control, its neighbour waits", {{"a", {0, 0}}, {"b", {1.1f, 0}}}, {0.45f, 0}, 20, "a"},
+      {"a control on its backdrop", {backdrop, {"a", {0, 0}}}, {0.65f, 0}, 20, "a"},
+      {"the backdrop past the margin", {backdrop, {"a", {0, 0}}}, {0.8f, 0}, 20, "backdrop"},
+      {"nothing behind the backdrop",
+       {{"a", {0, 0}, 1, -1}, {backdrop}},
+       {0.65f, 0},
+       20,
+       "backdrop"},
+      {"a control sticking out of what the finger is on",
+       {{"panel", {0, 0}, 2, 0}, {"a", {1.4f, 0}}},
+       {0.85f, 0},
+       20,
+       "panel"},
+  };
+  for (const Row& r : rows) {
+    MemoryLog fresh_log;
+    World w(fresh_log, registry);
+    for (const Box& b : r.boxes) {
+      Node& n = w.create_node(b.name);
+      n.set_position({b.at.x, b.at.y, 0});
+      n.add_sprite().sorting_order = b.order;
+      n.add_collider().size = {b.size, b.size};
+      n.add<Probe>().record_updates = false;
+    }
+    w.pointer_down(w.camera().world_to_screen({r.finger.x, r.finger.y, 0}), r.margin);
+    w.step();
+    Node* pressed = w.pressed_node();
+    EXPECT_EQ(pressed ? pressed->name() : "(nothing)", r.expected ? r.expected : "(nothing)")
+        << r.what;
+    EXPECT_NEAR(w.pointer_down_margin(), r.margin * w.camera().units_per_pixel(), 1e-6f) << r.what;
+    BoxCollider* at = w.collider_at(r.finger, w.pointer_down_margin());
+    EXPECT_EQ(at ? &at->node() : nullptr, pressed) << r.what;
+  }
+}
+
+// A button that took a finger's press from beside it takes the release there too; a mouse
+// released off the button, or a finger released past its margin, cancels.
+TEST_F(PointerTest, AButtonPressedBesideItIsReleasedBesideIt) {
+  struct Row {
+    float margin, release_x;
+    bool called;
+  };
+  for (const Row& r : {Row{20, 0.65f, true}, Row{20, 0.75f, false}, Row{0, 0.65f, false}}) {
+    MemoryLog fresh_log;
+    World w(fresh_log, registry);
+    Node& target = w.create_node("target");
+    target.add<Probe>().record_updates = false;
+    Node& button = w.create_node("button");
+    button.add_collider();
+    Call_On_Release& c = button.add<Call_On_Release>();
+    c.target.set(&target);
+    c.operation = "ping";
+    w.step();
+    w.shared<Journal>().lines.clear();
+    const Vec2 at = w.camera().world_to_screen({r.margin > 0 ? 0.65f : 0.0f, 0, 0});
+    w.pointer_down(at, r.margin);
+    w.step();
+    w.pointer_up(w.camera().world_to_screen({r.release_x, 0, 0}));
+    w.step();
+    Lines pings;
+    for (auto& l : w.shared<Journal>().lines)
+      if (l.starts_with("target.ping")) pings.push_back(l);
+    EXPECT_EQ(pings.size(), r.called ? 1u : 0u) << r.margin << " " << r.release_x;
   }
 }
 

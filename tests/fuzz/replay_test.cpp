@@ -34,6 +34,9 @@ TEST(FuzzRegressions, SceneLoader) {
 TEST(FuzzRegressions, ScriptParser) {
   replay("script_parser", script_parser);
 }
+TEST(FuzzRegressions, IconDecoder) {
+  replay("icon_decoder", icon_decoder);
+}
 
 }  // namespace
 }  // namespace lodge::fuzz

@@ -5,13 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "app/behaviours.hpp"
 #include "app/script.hpp"
 #include "app/script_commands.hpp"
+#include "backends/common/memory_log.hpp"
+#include "backends/desktop/picture_decoder.hpp"
 #include "engine/scene_loader.hpp"
 #include "engine/world.hpp"
-#include "game/game_behaviours.hpp"
 #include "game/save_data.hpp"
-#include "platform/headless/memory_log.hpp"
 
 namespace lodge::fuzz {
 
@@ -26,7 +27,7 @@ void save_reader(const std::uint8_t* data, std::size_t size) {
 void scene_loader(const std::uint8_t* data, std::size_t size) {
   static const BehaviourRegistry registry = [] {
     BehaviourRegistry r;
-    register_game_behaviours(r);
+    register_behaviours(r);
     return r;
   }();
   MemoryLog log;
@@ -45,6 +46,16 @@ void script_parser(const std::uint8_t* data, std::size_t size) {
     return c;
   }();
   parse_script(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.lodge", commands);
+}
+
+void icon_decoder(const std::uint8_t* data, std::size_t size) {
+  DecodeLimits limits;
+  limits.max_side = 1024;
+  auto img = decode_png_or_jpeg({data, size}, limits);
+  if (!img) return;
+  if (img->width <= 0 || img->height <= 0 || img->width > 1024 || img->height > 1024 ||
+      img->rgba.size() != static_cast<std::size_t>(img->width) * img->height * 4)
+    std::abort();
 }
 
 }  // namespace lodge::fuzz

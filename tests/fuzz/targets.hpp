@@ -14,5 +14,8 @@ void save_reader(const std::uint8_t* data, std::size_t size);
 void scene_loader(const std::uint8_t* data, std::size_t size);
 // Text as a script: parsed with every command of `lodge run`.
 void script_parser(const std::uint8_t* data, std::size_t size);
+// Bytes as a downloaded icon: decoded as PNG or JPEG with the completion screen's bounds; a
+// picture that decodes holds exactly its pixels.
+void icon_decoder(const std::uint8_t* data, std::size_t size);
 
 }  // namespace lodge::fuzz

@@ -10,16 +10,16 @@
 #include <memory>
 #include <string>
 
+#include "app/behaviours.hpp"
+#include "backends/common/folder_storage.hpp"
+#include "backends/common/memory_log.hpp"
+#include "backends/common/standin_kit.hpp"
+#include "backends/headless/recording_audio.hpp"
+#include "backends/headless/recording_opener.hpp"
+#include "backends/headless/standin_page.hpp"
 #include "engine/scene_loader.hpp"
 #include "engine/world.hpp"
-#include "game/game_behaviours.hpp"
 #include "game/global.hpp"
-#include "platform/headless/folder_storage.hpp"
-#include "platform/headless/memory_log.hpp"
-#include "platform/headless/recording_audio.hpp"
-#include "platform/headless/recording_opener.hpp"
-#include "platform/headless/standin_kit.hpp"
-#include "platform/headless/standin_page.hpp"
 #include "session/session.hpp"
 
 namespace lodge::testing {
@@ -41,7 +41,8 @@ struct DataFolder {
   DataFolder& operator=(const DataFolder&) = delete;
 };
 
-// Storage in a folder that also counts the saves written through it.
+// Storage in a folder that also counts the saves written through it, and can refuse them as a
+// full disk does.
 class CountingStorage : public Storage {
  public:
   explicit CountingStorage(const std::filesystem::path& folder) : inner_(folder) {}
@@ -51,12 +52,14 @@ class CountingStorage : public Storage {
   }
   bool write(std::string_view n, const std::vector<std::uint8_t>& b) override {
     ++writes;
-    return inner_.write(n, b);
+    return !full && inner_.write(n, b);
   }
   bool remove(std::string_view n) override { return inner_.remove(n); }
   bool rename(std::string_view a, std::string_view b) override { return inner_.rename(a, b); }
   std::string describe() const override { return inner_.describe(); }
+  std::string obstacle(std::string_view n) const override { return inner_.obstacle(n); }
   int writes = 0;
+  bool full = false;
 
  private:
   FolderStorage inner_;
@@ -69,7 +72,7 @@ class GameRun {
                    std::uint32_t seed = 1, BuildKind build = BuildKind::other,
                    Screenshots* screenshots = nullptr)
       : storage(data) {
-    register_game_behaviours(registry);
+    register_behaviours(registry);
     Services services;
     services.storage = &storage;
     services.audio = &audio;

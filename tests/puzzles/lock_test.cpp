@@ -2,11 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/behaviours.hpp"
+#include "backends/common/memory_log.hpp"
 #include "engine/scene_loader.hpp"
 #include "engine/world.hpp"
-#include "game/game_behaviours.hpp"
 #include "game/game_harness.hpp"
-#include "platform/headless/memory_log.hpp"
 #include "puzzles/number_lock.hpp"
 
 namespace lodge {
@@ -18,7 +18,7 @@ using testing::GameRun;
 std::vector<std::string> problems_of(const nlohmann::json& root) {
   MemoryLog log;
   BehaviourRegistry registry;
-  register_game_behaviours(registry);
+  register_behaviours(registry);
   World world(log, registry);
   std::vector<std::string> out;
   nlohmann::json scene = {{"root", root}};
@@ -40,13 +40,19 @@ nlohmann::json lock_scene(nlohmann::json settings, int buttons, int pictures = 0
   return {{"name", "S"}, {"children", {{{"name", "view"}, {"children", {lock}}}}}};
 }
 
-nlohmann::json dial_scene(const std::string& answer) {
-  return {
-      {"name", "S"},
-      {"children",
-       {{{"name", "dial"}, {"behaviours", {{{"type", "Property"}}}}},
-        {{"name", "lock"},
-         {"behaviours", {{{"type", "rot_puzzle"}, {"answer", answer}, {"round_mc", "dial"}}}}}}}};
+// A dial; `entry` adds settings for its entry and a node "entry" (a text field or not).
+nlohmann::json dial_scene(const std::string& answer,
+                          nlohmann::json entry = nlohmann::json::object(),
+                          bool entry_has_text = true) {
+  nlohmann::json lock = {{"type", "rot_puzzle"}, {"answer", answer}, {"round_mc", "dial"}};
+  lock.update(entry);
+  nlohmann::json node = {{"name", "entry"}};
+  if (entry_has_text) node["text"] = "";
+  return {{"name", "S"},
+          {"children",
+           {{{"name", "dial"}, {"behaviours", {{{"type", "Property"}}}}},
+            node,
+            {{"name", "lock"}, {"behaviours", {lock}}}}}};
 }
 
 TEST(LockCheck, AnswersNoPlayerCanEnterAreProblems) {
@@ -73,6 +79,10 @@ TEST(LockCheck, AnswersNoPlayerCanEnterAreProblems) {
       {dial_scene("-45,0,135,"), ""},
       {dial_scene("180,45,"), "answer stops at 45, where the dial never stops"},
       {dial_scene("180"), "is not stops in degrees each followed by a comma"},
+      {dial_scene("180,", {{"entry_text", "entry"}, {"stop_names", "N,NE,E,SE,S,SW,W,NW"}}), ""},
+      {dial_scene("180,", {{"entry_text", "entry"}}, false), "entry_text entry has no text field"},
+      {dial_scene("180,", {{"stop_names", "N,E,S,W"}}),
+       "stop_names \"N,E,S,W\" is not eight names"},
   };
   for (const Case& c : cases) {
     auto problems = problems_of(c.root);

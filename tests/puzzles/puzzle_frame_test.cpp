@@ -88,6 +88,66 @@ TEST(PuzzleFrame, HeldPieceAndPressesDuringAnExchange) {
   EXPECT_EQ(b5->child("held"), nullptr);
 }
 
+// A refused exchange shows on the two pieces: both blink red for a moment and then have their
+// own colours back, also when a second refusal comes while the first still blinks.
+TEST(PuzzleFrame, ARefusedExchangeBlinksBothPiecesAndGivesTheirColoursBack) {
+  DataFolder data;
+  PuzzleRun run(data);
+  run.open(1);
+  Node* b5 = run.node("zoom_container/zoom1/puzzle/b5");
+  Node* b1 = run.node("zoom_container/zoom1/puzzle/b1");
+  Node* b9 = run.node("zoom_container/zoom1/puzzle/b9");
+  b9->sprite()->color = {0.5f, 0.6f, 0.7f, 0.8f};  // a piece with a colour of its own
+  const Color own = b5->sprite()->color, own9 = b9->sprite()->color;
+  run.tap_at(PuzzleRun::slot(5));
+  run.tap_at(PuzzleRun::slot(1));  // not a neighbour of slot 5
+  EXPECT_EQ(run.swap1().mclip1.get(), nullptr);
+  EXPECT_NE(b5->sprite()->color, own);
+  EXPECT_NE(b1->sprite()->color, own);
+  run.wait(0.2f);  // between the blinks, then the second refusal of slot 5, with slot 9
+  run.tap_at(PuzzleRun::slot(5));
+  run.tap_at(PuzzleRun::slot(9));
+  EXPECT_NE(b9->sprite()->color, own9);
+  EXPECT_EQ(b9->sprite()->color.a, own9.a);
+  run.wait(0.5f);
+  EXPECT_EQ(b5->sprite()->color, own);
+  EXPECT_EQ(b1->sprite()->color, own);
+  EXPECT_EQ(b9->sprite()->color, own9);
+  // An exchange that is allowed blinks nothing.
+  run.tap_at(PuzzleRun::slot(5));
+  run.tap_at(PuzzleRun::slot(4));
+  EXPECT_EQ(b5->sprite()->color, own);
+  // Leaving mid-blink gives the colours back too.
+  run.wait(0.4f);
+  run.tap_at(PuzzleRun::slot(1));
+  run.tap_at(PuzzleRun::slot(9));
+  run.close();
+  EXPECT_EQ(b1->sprite()->color, own);
+  EXPECT_EQ(b9->sprite()->color, own9);
+}
+
+// The LOOK button says what it does the first time it is pressed, held piece or not, for a
+// while or until the view closes; then never again in the run for that puzzle.
+TEST(PuzzleFrame, TheFirstLookPressShowsWhatLookDoes) {
+  DataFolder data;
+  PuzzleRun run(data);
+  run.open(1);
+  Node* tip = run.node("zoom_container/look_tip");
+  run.tap("zoom_container/zoom1/view");
+  EXPECT_TRUE(tip->active_in_hierarchy());
+  run.close();
+  EXPECT_FALSE(tip->active_in_hierarchy()) << "the caption goes with the view";
+  run.open(1);
+  run.tap("zoom_container/zoom1/view");
+  EXPECT_FALSE(tip->active_in_hierarchy()) << "told once";
+  run.close();
+  run.open(2);  // another puzzle's LOOK tells it too, and the caption goes by itself
+  run.tap("zoom_container/zoom2/view");
+  EXPECT_TRUE(tip->active_in_hierarchy());
+  run.wait(4.1f);
+  EXPECT_FALSE(tip->active_in_hierarchy());
+}
+
 // The masked picture: a held or moving piece is drawn above every other through its own window
 // (mask and picture 100 layers up), and goes back to its layer after the exchange.
 TEST(PuzzleFrame, TheMaskedPictureRaisesItsMovingPiecesWindow) {

@@ -20,7 +20,8 @@ const desktopTitle = process.env.LODGE_DESKTOP_TITLE ||
     .map((p) => path.join(source, 'build', p, 'content/screenshots/01_title.png'))
     .find((f) => fs.existsSync(f));
 
-const AD_LIST = 'https://files.portal.example/hollowlodge/ad_controller.json';
+// The advert list, as the game asks its own site for it (beside the game's files).
+const AD_LIST = /\/ad_controller\.json$/;
 const list = (rows) => JSON.stringify([Object.assign(
   { gd_websites: '', a4g_websites: '', adinplay_websites: '', cpm_websites: '', others_ad: '' },
   rows)]);
@@ -47,6 +48,8 @@ canvas{width:100%;height:100%;display:block}</style></head><body>
 <script>LodgePage.start({ game: ${JSON.stringify(base)} });</script></body></html>`;
 
 const variants = {};
+// Games packed by a test itself, by name (`?site=NAME`), and files it made (`/sites/NAME`).
+const variantSites = {};
 let server, origin, browser;
 
 function routes(req, res) {
@@ -55,8 +58,18 @@ function routes(req, res) {
     const adverts = (url.searchParams.get('adverts') ?? 'gd_ad_fun,a4g_ad_fun,adinplay_ad_fun,cpm_ad_fun')
       .split(',').filter(Boolean);
     const v = url.searchParams.get('variant');
-    const base = v ? `/variants/${v}/` : '/content/hollow_lodge/';
+    const own = url.searchParams.get('site');
+    const base = own ? `/sites/${own}/` : v ? `/variants/${v}/` : '/content/hollow_lodge/';
     res.writeHead(200, { 'Content-Type': 'text/html' }).end(portalPage(adverts, base));
+    return true;
+  }
+  // The shipped page inside a frame of another site's page (served as localhost), which may
+  // allow it full screen.
+  if (url.pathname === '/framed.html') {
+    const allow = url.searchParams.get('allow') === '1' ? ' allow="fullscreen"' : '';
+    res.writeHead(200, { 'Content-Type': 'text/html' }).end(`<!doctype html><html><head>
+<meta charset="utf-8"><link rel="icon" href="data:,"><style>html,body{margin:0;height:100%}</style>
+</head><body><iframe src="${origin}/" style="border:0;width:100%;height:100%;display:block"${allow}></iframe></body></html>`);
     return true;
   }
   // The desktop's screenshots, to compare the canvas with.
@@ -65,6 +78,14 @@ function routes(req, res) {
     const file = path.join(path.dirname(desktopTitle), shot[1]);
     if (!fs.existsSync(file)) return res.writeHead(404).end(), true;
     res.writeHead(200, { 'Content-Type': 'image/png' }).end(fs.readFileSync(file));
+    return true;
+  }
+  const own = url.pathname.match(/^\/sites\/([a-z]+)(\/.*)?$/);
+  if (own && variantSites[own[1]]) {
+    const root = variantSites[own[1]];
+    const file = own[2] ? path.join(root, path.normalize('/' + own[2])) : root;
+    if (!fs.existsSync(file) || !fs.statSync(file).isFile()) return res.writeHead(404).end(), true;
+    res.writeHead(200).end(fs.readFileSync(file));
     return true;
   }
   const m = url.pathname.match(/^\/variants\/([a-z]+)\/(.*)$/);
@@ -124,6 +145,8 @@ async function openGame(context, url = '/') {
   const page = await context.newPage();
   page.errors = [];
   page.lines = [];
+  page.asked = [];
+  page.on('request', (r) => page.asked.push(r.url()));
   page.on('console', (m) => {
     page.lines.push(m.text());
     if (m.type() === 'error') page.errors.push(m.text());
@@ -174,30 +197,62 @@ async function newGame(page) {
 }
 
 // How close the canvas, as shown at the reference size, is to a desktop screenshot: PSNR in dB.
-// Run in the page. The top-left corner is left out: the desktop's pointer picture stands there
-// when no pointer has moved.
-async function psnrAgainst(url) {
+// Run in the page; `[url, scale]` compares both shrunk by `scale` (what the glyphs' shapes make
+// of a text, apart from where each font library puts a glyph's edge). The top-left corner is left
+// out: the desktop's pointer picture stands there when no pointer has moved.
+async function psnrAgainst(what) {
+  const [url, scale] = Array.isArray(what) ? what : [what, 1];
+  const W = Math.round(1280 * scale), H = Math.round(720 * scale);
   const c = document.querySelector('canvas');
   const img = new Image();
   img.src = url;
   await img.decode();
   const grab = (source) => {
     const k = document.createElement('canvas');
-    k.width = 1280;
-    k.height = 720;
+    k.width = W;
+    k.height = H;
     const x = k.getContext('2d');
-    x.drawImage(source, 0, 0, 1280, 720);
-    return x.getImageData(0, 0, 1280, 720).data;
+    x.imageSmoothingQuality = 'high';
+    x.drawImage(source, 0, 0, W, H);
+    return x.getImageData(0, 0, W, H).data;
   };
   const a = grab(c), b = grab(img);
   let se = 0, n = 0;
   for (let i = 0; i < a.length; i += 4) {
-    const p = i / 4, px = p % 1280, py = Math.floor(p / 1280);
-    if (px < 40 && py < 40) continue;
+    const p = i / 4, px = p % W, py = Math.floor(p / W);
+    if (px < 40 * scale && py < 40 * scale) continue;
     for (let k = 0; k < 3; ++k) se += (a[i + k] - b[i + k]) ** 2;
     n += 3;
   }
   return 10 * Math.log10(255 * 255 / (se / n));
+}
+
+// The bands of rows a light text covers, each with the columns it spans, on the canvas and in a
+// desktop screenshot, at the reference size. Run in the page.
+async function textBands(url) {
+  const img = new Image();
+  img.src = url;
+  await img.decode();
+  const bands = (source) => {
+    const k = document.createElement('canvas');
+    k.width = 1280;
+    k.height = 720;
+    const x = k.getContext('2d');
+    x.drawImage(source, 0, 0, 1280, 720);
+    const d = x.getImageData(0, 0, 1280, 720).data;
+    const lit = (px, py) => d[(py * 1280 + px) * 4] > 150;
+    const out = [];
+    for (let y = 0; y < 720; ++y) {
+      let l = -1, r = -1;
+      for (let px = 0; px < 1280; ++px) if (lit(px, y)) { if (l < 0) l = px; r = px; }
+      const band = out[out.length - 1];
+      if (l < 0) continue;
+      if (band && band.bottom === y - 1) Object.assign(band, { bottom: y, left: Math.min(band.left, l), right: Math.max(band.right, r) });
+      else out.push({ top: y, bottom: y, left: l, right: r });
+    }
+    return out;
+  };
+  return { canvas: bands(document.querySelector('canvas')), desktop: bands(img) };
 }
 
 const logged = (page, line) => page.lines.some((l) => l.includes(line));
@@ -384,6 +439,38 @@ test('a finger plays as the mouse does; the back key leaves the web build where 
   await context.close();
 });
 
+// The save file lodge for node writes, playing the walkthrough up to the line `before` starts.
+function saveFromWalkthrough(data, before) {
+  const walkthrough = fs.readFileSync(path.join(source, 'content/hollow_lodge/walkthrough.lodge'), 'utf8');
+  const upTo = walkthrough.indexOf(before);
+  assert.ok(upTo > 0, `the walkthrough has no line ${JSON.stringify(before)} to stop before`);
+  fs.writeFileSync(path.join(data, 'part.lodge'), walkthrough.slice(0, upTo + 1));
+  execFileSync(process.execPath, ['--no-experimental-fetch', path.join(site, '..', 'lodge.js'), 'run',
+    '--scene', path.join(source, 'content/hollow_lodge'), '--script', path.join(data, 'part.lodge'),
+    '--data-dir', data, '--build', 'web'], { stdio: 'pipe' });
+  const saves = fs.readdirSync(data).filter((f) => f !== 'part.lodge');
+  assert.equal(saves.length, 1, `one save file expected: ${saves}`);
+  return { name: saves[0], bytes: fs.readFileSync(path.join(data, saves[0])) };
+}
+
+// Puts a save into the browser's store as the game's file system keeps it (database "/save",
+// FILE_DATA) and reloads the page, which then offers Resume.
+async function putSave(page, save) {
+  await page.evaluate(async ([name, bytes]) => {
+    await new Promise((ok, fail) => {
+      const req = indexedDB.open('/save');
+      req.onerror = fail;
+      req.onsuccess = () => {
+        const tx = req.result.transaction('FILE_DATA', 'readwrite');
+        tx.objectStore('FILE_DATA').put(
+          { timestamp: new Date(), mode: 33188, contents: new Uint8Array(bytes) }, '/save/' + name);
+        tx.oncomplete = () => { req.result.close(); ok(); };
+        tx.onerror = fail;
+      };
+    });
+  }, [save.name, [...save.bytes]]);
+}
+
 // Act two drawn on the canvas: a game saved at the map (by lodge for node, from the walkthrough
 // up to the map), resumed in the browser, five rooms walked by the pointer, and the map's view
 // — twelve masks over scrambled pieces — drawn as the desktop draws it.
@@ -391,35 +478,12 @@ test('a game saved in act two resumes, and the map view draws as on the desktop'
   const shots = desktopTitle && path.dirname(desktopTitle);
   const desktopMap = shots && fs.readdirSync(shots).find((f) => /_zoom14_map\.png$/.test(f));
   assert.ok(desktopMap, 'no desktop screenshot of the map view to compare with');
-  const walkthrough = fs.readFileSync(path.join(source, 'content/hollow_lodge/walkthrough.lodge'), 'utf8');
-  const upTo = walkthrough.indexOf('\n# --- 27.');
-  assert.ok(upTo > 0, 'the walkthrough has no section 27 (the map) to stop before');
   const data = fs.mkdtempSync(path.join(os.tmpdir(), 'lodge-web-save-'));
   try {
-    fs.writeFileSync(path.join(data, 'to_map.lodge'), walkthrough.slice(0, upTo + 1));
-    execFileSync(process.execPath, ['--no-experimental-fetch', path.join(site, '..', 'lodge.js'), 'run',
-      '--scene', path.join(source, 'content/hollow_lodge'), '--script', path.join(data, 'to_map.lodge'),
-      '--data-dir', data, '--build', 'web'], { stdio: 'pipe' });
-    const saves = fs.readdirSync(data).filter((f) => f !== 'to_map.lodge');
-    assert.equal(saves.length, 1, `one save file expected: ${saves}`);
-    const save = fs.readFileSync(path.join(data, saves[0]));
-
+    const save = saveFromWalkthrough(data, '\n# --- 27.');
     const context = await newContext();
     const page = await openGame(context);
-    // The browser's store as the game's file system keeps it: database "/save", FILE_DATA.
-    await page.evaluate(async ([name, bytes]) => {
-      await new Promise((ok, fail) => {
-        const req = indexedDB.open('/save');
-        req.onerror = fail;
-        req.onsuccess = () => {
-          const tx = req.result.transaction('FILE_DATA', 'readwrite');
-          tx.objectStore('FILE_DATA').put(
-            { timestamp: new Date(), mode: 33188, contents: new Uint8Array(bytes) }, '/save/' + name);
-          tx.oncomplete = () => { req.result.close(); ok(); };
-          tx.onerror = fail;
-        };
-      });
-    }, [saves[0], [...save]]);
+    await putSave(page, save);
     await page.reload();
     await untilPlaying(page);
     await tap(page, 'Title/Play_Page/Resume');
@@ -434,6 +498,7 @@ test('a game saved in act two resumes, and the map view draws as on the desktop'
     await tap(page, 'Bg9/hs_map');
     await until(page, 'zoom_container/zoom14', true);
     await page.waitForTimeout(800);
+    await shot(page, 'map');
     const psnr = await page.evaluate(psnrAgainst, '/desktop/' + desktopMap);
     t.diagnostic(`map view against the desktop's: PSNR ${psnr.toFixed(1)} dB`);
     assert.ok(psnr > 30, `the map view differs from the desktop's: PSNR ${psnr.toFixed(1)} dB`);
@@ -441,5 +506,400 @@ test('a game saved in act two resumes, and the map view draws as on the desktop'
     await context.close();
   } finally {
     fs.rmSync(data, { recursive: true, force: true });
+  }
+});
+
+// The store's records as the game's file system keeps them: database "/save", FILE_DATA.
+function putRecords(records) {
+  return new Promise((ok, fail) => {
+    const req = indexedDB.open('/save');
+    req.onerror = fail;
+    req.onsuccess = () => {
+      const tx = req.result.transaction('FILE_DATA', 'readwrite');
+      for (const [key, mode] of records) tx.objectStore('FILE_DATA').put({ timestamp: new Date(), mode }, key);
+      tx.oncomplete = () => { req.result.close(); ok(); };
+      tx.onerror = fail;
+    };
+  });
+}
+function recordMode(key) {
+  return new Promise((ok, fail) => {
+    const req = indexedDB.open('/save');
+    req.onerror = fail;
+    req.onsuccess = () => {
+      const get = req.result.transaction('FILE_DATA').objectStore('FILE_DATA').get(key);
+      get.onsuccess = () => { req.result.close(); ok(get.result ? get.result.mode : 0); };
+      get.onerror = fail;
+    };
+  });
+}
+
+test('a stored record that is no file is set aside or dropped; a failed save shows its notice and play goes on', async () => {
+  const context = await newContext();
+  const page = await openGame(context);
+  const save = '/save/hollow_lodge_run.txt';
+  // A folder where the save belongs, and a pipe: what a damaged profile can hold.
+  await page.evaluate(putRecords, [[save, 0o40755], ['/save/stray', 0o10600]]);
+  page.lines = [];
+  page.errors = [];
+  await page.reload();
+  await untilPlaying(page);
+  assert.ok(logged(page, 'is a folder, not a save file; moved aside to hollow_lodge_run.txt.bad'), page.lines.join('\n'));
+  assert.ok(logged(page, 'the browser store held /save/stray, which is no file; it is dropped'), page.lines.join('\n'));
+  // The fresh game's save is in the store again, as a file.
+  await page.waitForFunction(async (key) => {
+    const req = indexedDB.open('/save');
+    const mode = await new Promise((ok) => {
+      req.onsuccess = () => {
+        const get = req.result.transaction('FILE_DATA').objectStore('FILE_DATA').get(key);
+        get.onsuccess = () => { req.result.close(); ok(get.result ? get.result.mode : 0); };
+      };
+    });
+    return (mode & 0o170000) === 0o100000;
+  }, save, { timeout: 5000 });
+  assert.equal((await page.evaluate(recordMode, '/save/stray')), 0);
+
+  // Saves that fail in play: a folder stands where the save is written.
+  await page.evaluate((p) => {
+    const fs = window.LodgePage.game.FS;
+    fs.unlink(p);
+    fs.mkdir(p);
+  }, save);
+  await newGame(page);
+  await tap(page, 'Bg1/hs_nightstand');
+  await until(page, 'save_notice', true);
+  await until(page, 'zoom_container/zoom1', true);
+  if (process.env.LODGE_SHOTS_DIR)
+    await page.screenshot({ path: path.join(process.env.LODGE_SHOTS_DIR, 'web_save_notice.png') });
+  const text = await page.evaluate(() => window.LodgePage.game.node('save_notice/text'));
+  assert.ok(text.found && text.active, JSON.stringify(text));
+  // The only errors are the saves' own.
+  assert.deepEqual(page.errors.filter((e) => !/LoadGame: |SaveGame: could not write/.test(e)), []);
+  await context.close();
+});
+
+// The end of the game on the page: the last part dropped on the snowmobile, the completion
+// screen, and its button back to the title of a new run, which hears the page's host again;
+// from there, the end once more and Escape, which leads to the title too.
+test('the completion screen leads back to the title of a new run, by its button and by Escape', async () => {
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'lodge-web-save-'));
+  try {
+    const save = saveFromWalkthrough(data, '\ndrag-item 48 ');
+    const context = await newContext();
+    await context.route('https://hollowlodge.games/more_games.json',
+                        (r) => r.fulfill({ status: 200, contentType: 'application/json', body: '[]' }));
+    const page = await openGame(context);
+    await putSave(page, save);
+    for (const leave of ['button', 'Escape']) {
+      await page.reload();
+      await untilPlaying(page);
+      await page.evaluate(() => window.LodgePage.game.kiln_call('host.example'));
+      await tap(page, 'Title/Play_Page/Resume');
+      await until(page, 'Bg1', true);
+      for (const [p, room] of [['Bg1/board1/object/jmp3', 'Bg3'], ['inventory/left_arw', 'Bg5'],
+                               ['Bg5/board40/object/jmp10', 'Bg10']]) {
+        await tap(page, p, 800);
+        await until(page, room, true);
+        await page.waitForTimeout(900);
+      }
+      // The headlamp bulb, the one object left, in the strip's top box, onto the snowmobile.
+      const to = await node(page, 'Bg10/board45/panel/45');
+      await page.mouse.move(1205, 185);
+      await page.mouse.down();
+      await page.mouse.move(to.x, to.y, { steps: 12 });
+      await page.mouse.up();
+      await until(page, 'GameComplete', true, 12000);
+      const domains = page.lines.filter((l) => l.includes('domain_namehost.example')).length;
+      if (leave === 'button') {
+        await tap(page, 'GameComplete/title');
+      } else {
+        await page.keyboard.press('Escape');
+      }
+      await until(page, 'Title', true);
+      await until(page, 'GameComplete', false);
+      await until(page, 'Title/Play_Page/Resume', false);  // nothing to resume
+      await untilLogged(page, 'a new run');
+      const told = () => page.lines.filter((l) => l.includes('domain_namehost.example')).length;
+      const end = Date.now() + 3000;
+      while (told() <= domains && Date.now() < end) await page.waitForTimeout(50);
+      assert.ok(told() > domains, 'the new run hears the page\'s host again');
+      assert.deepEqual(page.errors, []);
+      // The next round starts from the same save again, put in after the new run's own fresh
+      // save has gone to the store.
+      await page.waitForTimeout(1000);
+      await putSave(page, save);
+    }
+    await context.close();
+  } finally {
+    fs.rmSync(data, { recursive: true, force: true });
+  }
+});
+
+// --- phones --------------------------------------------------------------------------------
+
+const phone = (width, height) => ({ viewport: { width, height }, hasTouch: true, isMobile: true });
+const status = (page) => page.evaluate(() => window.LodgePage.game.status());
+const shotsDir = process.env.LODGE_SHOTS_DIR;
+const shot = async (page, name) => shotsDir && page.screenshot({ path: path.join(shotsDir, `web_${name}.png`) });
+
+// A finger on the touch screen, as a phone sends it: down at (x, y) or moved there, lifted.
+async function touch(page, type, [x, y] = []) {
+  page.cdp ??= await page.context().newCDPSession(page);
+  await page.cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1 }] });
+}
+async function finger(page, at, hold = 150) {
+  await touch(page, 'touchStart', at);
+  await page.waitForTimeout(hold);
+  await touch(page, 'touchEnd');
+  await page.waitForTimeout(150);
+}
+
+// The turn prompt's words while it shows, else null.
+const turnPrompt = (page) => page.evaluate(() => {
+  const p = document.querySelector('.lodge-turn');
+  return p && getComputedStyle(p).display !== 'none' ? p.textContent : null;
+});
+
+test('upright, a phone shows a prompt to turn it over the waiting game; turned, the game plays', async () => {
+  const context = await newContext(list({}), { ...phone(390, 844), deviceScaleFactor: 3 });
+  const page = await openGame(context);
+  assert.match(await turnPrompt(page) ?? '(none)', /Turn your phone/);
+  const waiting = await status(page);
+  assert.equal(waiting.held, true);
+  await page.waitForTimeout(400);
+  const later = await status(page);
+  assert.equal(later.time, waiting.time, 'time passed while the phone was upright');
+  assert.ok(later.frames > waiting.frames, 'the waiting game is not drawn');
+  await shot(page, 'phone_upright');
+
+  await page.setViewportSize({ width: 844, height: 390 });
+  await page.waitForFunction(() => !window.LodgePage.game.status().held);
+  assert.equal(await turnPrompt(page), null);
+  assert.ok((await status(page)).time > later.time);
+  await shot(page, 'phone_turned');
+  // The first tap counts: it reaches New Game, starts the sound and asks for full screen.
+  assert.equal((await status(page)).sound, 'none');
+  let n = await node(page, 'Title/Play_Page/NewGame');
+  await page.touchscreen.tap(n.x, n.y);
+  await until(page, 'Title/inst', true);
+  assert.equal((await status(page)).sound, 'running');
+  assert.equal(await page.evaluate(() => document.fullscreenElement?.id), 'game');
+
+  // Upright again on the instructions: held, silent, and a tap on the prompt does nothing.
+  await page.setViewportSize({ width: 390, height: 844 });
+  await page.waitForFunction(() => window.LodgePage.game.status().held);
+  assert.equal((await status(page)).sound, 'silent');
+  n = await node(page, 'Title/inst/Play');
+  await page.touchscreen.tap(n.x, n.y);
+  await page.waitForTimeout(300);
+  assert.equal((await node(page, 'Title/inst')).active, true);
+  await page.setViewportSize({ width: 844, height: 390 });
+  await page.waitForFunction(() => !window.LodgePage.game.status().held);
+  assert.equal((await status(page)).sound, 'running');
+
+  // After a reload the first tap is the game's too. The start saved a game, so New Game first
+  // asks whether to replace it (the tap a player may take for lost), then starts over.
+  await page.waitForTimeout(500);
+  await page.reload();
+  await untilPlaying(page);
+  await until(page, 'Title/Play_Page/Resume', true);
+  for (const p of ['Title/Play_Page/NewGame', 'Title/Play_Page/Alert/Yes', 'Title/inst/Play']) {
+    n = await node(page, p);
+    assert.ok(n.active, p);
+    await page.touchscreen.tap(n.x, n.y);
+    await page.waitForTimeout(300);
+    if (p.endsWith('NewGame')) await shot(page, 'phone_replace_save');
+  }
+  await until(page, 'Bg1', true);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+test('a finger takes the close button, an arrow and a title button from 18 px beside them; a mouse there misses', async () => {
+  const context = await newContext(list({}), phone(844, 390));
+  const page = await openGame(context);
+  // A point `px` CSS pixels outside a control's drawn picture on one side (rounded toward it),
+  // and the control's collider, which it must lie outside of too.
+  const beside = async (p, side, px = 18) => {
+    const n = await node(page, p);
+    const [l, t, r, b] = n.drawn;
+    const at = { left: [Math.ceil(l - px), (t + b) / 2], right: [Math.floor(r + px), (t + b) / 2] }[side];
+    const [bl, bt, br, bb] = n.box;
+    assert.ok(at[0] < bl || at[0] > br || at[1] < bt || at[1] > bb, `${p}: ${at} is on its collider`);
+    return at;
+  };
+  const mouseTap = async ([x, y]) => {
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    await page.waitForTimeout(200);
+    await page.mouse.up();
+    await page.waitForTimeout(200);
+  };
+
+  let at = await beside('Title/Play_Page/NewGame', 'left');
+  await mouseTap(at);
+  assert.equal((await node(page, 'Title/inst')).active, false, 'the mouse is exact');
+  await finger(page, at);
+  await until(page, 'Title/inst', true);
+  const play = await node(page, 'Title/inst/Play');
+  await finger(page, [play.x, play.y]);
+  await until(page, 'Bg1', true);
+  await page.waitForTimeout(600);
+
+  // A finger's drag reaches the game as it moves, not only where it is lifted.
+  await touch(page, 'touchStart', [300, 120]);
+  await page.waitForTimeout(100);
+  await touch(page, 'touchMove', [400, 200]);
+  await page.waitForTimeout(100);
+  const dragging = await status(page);
+  await touch(page, 'touchEnd');
+  assert.ok(dragging.pressed, JSON.stringify(dragging));
+  assert.ok(Math.abs(dragging.pointer[0] - 400) < 1 && Math.abs(dragging.pointer[1] - 200) < 1,
+            `the game saw the finger at ${dragging.pointer}`);
+  await page.waitForTimeout(900);
+
+  // The strip's arrow, from beside it on the strip's frame (above it is the settings button):
+  // the strip answers whether it can scroll ("True" or "False").
+  const scrolls = () => page.lines.filter((l) => l === '[info] True' || l === '[info] False').length;
+  at = await beside('inventory/i_btn/ipanel_up', 'right');
+  await mouseTap(at);
+  assert.equal(scrolls(), 0, 'the mouse is exact');
+  await finger(page, at);
+  for (let i = 0; i < 20 && scrolls() === 0; ++i) await page.waitForTimeout(50);
+  assert.equal(scrolls(), 1, "the strip's arrow was not reached");
+  await page.waitForTimeout(900);
+
+  // The zoom view's close button, from beside it over the view's backdrop.
+  const stand = await node(page, 'Bg1/hs_nightstand');
+  await finger(page, [stand.x, stand.y], 300);
+  await until(page, 'zoom_container/zoom1', true);
+  await page.waitForTimeout(600);
+  at = await beside('zoom_container/zoom_close', 'left');
+  await shot(page, 'phone_zoom');
+  await mouseTap(at);
+  assert.equal((await node(page, 'zoom_container/zoom1')).active, true, 'the mouse is exact');
+  await finger(page, at);
+  await until(page, 'zoom_container/zoom1', false);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+test("a phone's first tap asks for full screen only where the page may have it", async () => {
+  // The shipped page alone, in a frame that allows it or not, and on a portal's own page.
+  for (const [url, expected] of [['/', true], ['/framed.html?allow=1', true], ['/framed.html', false],
+                                 ['/portal.html', false]]) {
+    const context = await newContext(list({}), phone(844, 390));
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
+    await page.goto((url.startsWith('/framed') ? origin.replace('127.0.0.1', 'localhost') : origin) + url);
+    const game = url.startsWith('/framed') ? await (await page.waitForSelector('iframe')).contentFrame() : page;
+    await game.waitForFunction(() => window.LodgePage?.game?.status().phase === 'playing', null, { timeout: 20000 });
+    const n = await game.evaluate(() => window.LodgePage.game.node('Title/Play_Page/NewGame'));
+    await page.touchscreen.tap(n.x, n.y);
+    await game.waitForFunction(() => window.LodgePage.game.node('Title/inst').active);
+    await page.waitForTimeout(300);
+    assert.equal(await game.evaluate(() => !!document.fullscreenElement), expected, url);
+    // A frame of another site's page may be refused the browser's store (this test's profile
+    // blocks third-party storage); the game says so and plays on.
+    assert.deepEqual(errors.filter((e) => !e.startsWith('[error] saves: ')), [], url);
+    await context.close();
+  }
+});
+
+test('page strings of any length are cut to 253 characters on the page side, and the game runs on', async () => {
+  const context = await newContext();
+  const page = await openGame(context, '/portal.html');
+  await untilLogged(page, 'domain_name127.0.0.1');
+  const answers = await page.evaluate(() => {
+    const g = window.LodgePage.game;
+    g.kiln_call('x'.repeat(3e6));
+    const long = g.portalEvent('y'.repeat(3e6), 1);
+    g.kiln_call('é'.repeat(300));
+    // NUL and other control characters dropped; a surrogate pair is one character, a lone
+    // half none.
+    g.kiln_call('\u0000lodge\u0007.\u0085ex\ud800ample\ud83c\udf32\u0000');
+    return [long, g.portalEvent('resu\u0000med', 1)];
+  });
+  assert.deepEqual(answers, [false, true]);
+  await untilLogged(page, 'domain_namelodge.example\u{1f332}');
+  const lines = page.lines.filter((l) => l.includes('domain_name'));
+  assert.ok(lines.includes('[info] domain_name' + 'x'.repeat(253)), 'the long name is not cut at 253');
+  assert.ok(lines.includes('[info] domain_name' + 'é'.repeat(253)), 'the two-byte name is not cut at 253 characters');
+  assert.ok(!lines.some((l) => l.includes('\ufffd')), 'a character was split');
+  await newGame(page);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+test('a standalone load asks no other host and logs no error', async () => {
+  // No routes: the page, the game and its advert list as the site serves them.
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+  const page = await openGame(context);
+  await untilLogged(page, 'json_loaded');
+  await newGame(page);
+  await page.waitForTimeout(500);
+  assert.deepEqual(page.asked.filter((u) => !u.startsWith(origin + '/')), []);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+// A small scene of the test's own whose texts use a font of the scene's (a serif, where the
+// bundled font is a sans), drawn by the desktop program and by the page.
+test("a scene's own font is drawn as the desktop draws it", async (t) => {
+  const lodge = ['dev', 'asan', 'clang', 'release'].map((p) => path.join(source, 'build', p, 'lodge'))
+    .find((f) => fs.existsSync(f) && fs.existsSync(f + '-desktop'));
+  assert.ok(lodge, 'no desktop build to draw the scene with: build the desktop program first');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'lodge-web-font-'));
+  try {
+    const scene = path.join(dir, 'fontscene');
+    fs.mkdirSync(path.join(scene, 'fonts'), { recursive: true });
+    fs.copyFileSync('/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf',
+                    path.join(scene, 'fonts', 'DejaVuSerif-Bold.ttf'));
+    const text = (name, y, words, size, font) => ({
+      name, position: [0, y], text: { text: words, size, color: [0.96, 0.88, 0.66], order: 1, ...(font && { font }) },
+    });
+    fs.writeFileSync(path.join(scene, 'scene.json'), JSON.stringify({
+      resolution: [1280, 720],
+      camera: { position: [0, 0], size: 3.6 },
+      pictures: { back: { size: [1280, 720] } },
+      fonts: { serif: 'fonts/DejaVuSerif-Bold.ttf' },
+      root: { name: 'Scene', children: [
+        { name: 'Back', sprite: { picture: 'back', color: [0.16, 0.12, 0.1], order: 0 } },
+        text('Title', 1.7, 'Hollow Lodge', 1.5, 'serif'),
+        text('Lines', -0.3, 'A scene with a font of its own,\nits lines stepped as the font steps them', 0.62, 'serif'),
+        text('Plain', -2.6, 'beside the bundled font', 0.5),
+      ] },
+    }));
+    fs.writeFileSync(path.join(dir, 'shot.lodge'), `frames 2\nscreenshot ${path.join(dir, 'desktop.png')}\n`);
+    execFileSync(lodge, ['run', '--scene', scene, '--script', path.join(dir, 'shot.lodge')], { stdio: 'pipe' });
+    execFileSync(process.execPath, [path.join(source, 'web/make_site.mjs'), '--game', scene, '--out',
+                                    path.join(dir, 'site')], { stdio: 'pipe' });
+    variantSites.font = path.join(dir, 'site/content/fontscene');
+    variantSites.fontshot = path.join(dir, 'desktop.png');
+
+    const context = await newContext();
+    const page = await openGame(context, '/portal.html?site=font');
+    await page.waitForTimeout(300);
+    await shot(page, 'scene_font');
+    // Where each font library puts a glyph's edge differs by a pixel, which over a screen of
+    // large text keeps the PSNR low (21 dB, against 14 dB in the bundled font); the glyphs'
+    // shapes, a quarter the size, and each line's place and length tell the fonts apart.
+    const psnr = await page.evaluate(psnrAgainst, '/sites/fontshot');
+    const shapes = await page.evaluate(psnrAgainst, ['/sites/fontshot', 0.25]);
+    t.diagnostic(`a scene's font against the desktop's: PSNR ${psnr.toFixed(1)} dB, ${shapes.toFixed(1)} dB at a quarter`);
+    assert.ok(shapes > 20, `the scene's font differs from the desktop's: PSNR ${shapes.toFixed(1)} dB at a quarter`);
+    const { canvas, desktop } = await page.evaluate(textBands, '/sites/fontshot');
+    assert.equal(canvas.length, desktop.length, JSON.stringify({ canvas, desktop }));
+    canvas.forEach((band, i) => {
+      const near = ['top', 'bottom', 'left', 'right'].every((k) => Math.abs(band[k] - desktop[i][k]) <= 6);
+      assert.ok(near, `line ${i}: ${JSON.stringify(band)} on the page, ${JSON.stringify(desktop[i])} on the desktop`);
+    });
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  } finally {
+    delete variantSites.font;
+    if (!process.env.LODGE_KEEP) fs.rmSync(dir, { recursive: true, force: true });
   }
 });
