@@ -840,7 +840,8 @@ test('a standalone load asks no other host and logs no error', async () => {
   await untilLogged(page, 'json_loaded');
   await newGame(page);
   await page.waitForTimeout(500);
-  assert.deepEqual(page.asked.filter((u) => !u.startsWith(origin + '/')), []);
+  // blob: addresses of the site's own are pictures the page fetched early, held in memory.
+  assert.deepEqual(page.asked.filter((u) => !u.startsWith(origin + '/') && !u.startsWith(`blob:${origin}/`)), []);
   assert.deepEqual(page.errors, []);
   await context.close();
 });
