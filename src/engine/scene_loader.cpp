@@ -6,6 +6,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string_view>
 
 #include "engine/asset_catalog.hpp"
 #include "engine/load_context.hpp"
@@ -91,7 +92,9 @@ class Loader {
   void read_all(const std::string& text) {
     json doc;
     try {
-      doc = json::parse(text);
+      // Read through a view, as every other JSON text of the game is: one parser in the web
+      // module instead of one per kind of input.
+      doc = json::parse(std::string_view(text));
     } catch (const json::parse_error& e) {
       report_parse_error(text, e);
       return;
