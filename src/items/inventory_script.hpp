@@ -4,6 +4,7 @@
 
 #include "engine/behaviour.hpp"
 #include "engine/fields.hpp"
+#include "engine/tween.hpp"
 
 namespace lodge {
 
@@ -60,6 +61,10 @@ class Inventory_Script : public Behaviour {
   void single_hit_rule(Global& g, Node& target);
   void multi_slot_rule(Global& g, Node& target, Node& the_board);
   void key_rule(Global& g, Node& target);
+  // A target that turned the object away says so: a shake of the picture in its box and the
+  // refusal's sound, so the player knows the drop reached the target and was wrong.
+  void refused_feedback(Global& g);
+  Tween refused_shake_;
   void apply_outcome(Global& g);
   void board_finished(Global& g, lodge::HitScript& hs, float plain_delay);
   void collider_window(Global& g);

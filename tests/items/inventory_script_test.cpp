@@ -51,9 +51,16 @@ TEST(InventoryScript, ASingleHitBoardTakesOnlyItsObject) {
   EXPECT_EQ(run.picture(5)->local_position(), kInBox);
   EXPECT_FALSE(g.hit_arr[5] || g.hit_arr[7]);
   EXPECT_EQ(run.storage.writes, saves);
-  // Dropped on no target at all: back in its box too.
+  // The target's refusal is seen and heard: the picture shakes in its box and settles there.
+  EXPECT_EQ(run.audio.plays("wrong"), 1u);
+  run.frames(6);
+  EXPECT_NE(run.picture(5)->local_position(), kInBox);
+  run.wait(0.4f);
+  EXPECT_EQ(run.picture(5)->local_position(), kInBox);
+  // Dropped on no target at all: back in its box too, with nothing refused to tell.
   run.drag(run.world_of(*run.picture(5)), {-1.5f, 0.5f, 0});
   EXPECT_EQ(run.picture(5)->local_position(), kInBox);
+  EXPECT_EQ(run.audio.plays("wrong"), 1u);
 
   run.drag_item(7, "Bg1/board7");
   EXPECT_TRUE(run.logged("hit_node...board7"));
