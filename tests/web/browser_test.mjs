@@ -590,8 +590,6 @@ test('the completion screen leads back to the title of a new run, by its button 
   try {
     const save = saveFromWalkthrough(data, '\ndrag-item 48 ');
     const context = await newContext();
-    await context.route('https://hollowlodge.games/more_games.json',
-                        (r) => r.fulfill({ status: 200, contentType: 'application/json', body: '[]' }));
     const page = await openGame(context);
     await putSave(page, save);
     for (const leave of ['button', 'Escape']) {
@@ -613,6 +611,20 @@ test('the completion screen leads back to the title of a new run, by its button 
       await page.mouse.move(to.x, to.y, { steps: 12 });
       await page.mouse.up();
       await until(page, 'GameComplete', true, 12000);
+      if (leave === 'button') {
+        // The more-games list and its icons come from the game's own site, so a page that serves
+        // the game alone asks no other host for them; a tap on an icon opens its game.
+        const own = `${origin}/content/hollow_lodge/more_games.json`;
+        const end = Date.now() + 5000;
+        while (!page.asked.includes(own) && Date.now() < end) await page.waitForTimeout(50);
+        assert.ok(page.asked.includes(own), 'no more-games list from the own site');
+        assert.deepEqual(page.asked.filter((u) => !u.startsWith(origin)), []);
+        // Each icon takes its tap once it has arrived.
+        await page.waitForTimeout(500);
+        await tap(page, 'GameComplete/game3');
+        assert.deepEqual((await page.evaluate(() => window.opened)).map((a) => a[0]),
+                         ['https://hollowlodge.games/games/3/']);
+      }
       const domains = page.lines.filter((l) => l.includes('domain_namehost.example')).length;
       if (leave === 'button') {
         await tap(page, 'GameComplete/title');
