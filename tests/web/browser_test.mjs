@@ -824,6 +824,24 @@ test("a phone's first tap asks for full screen only where the page may have it",
   }
 });
 
+test("the page's full-screen button leaves the game's controls to a finger, at every phone's shape", async () => {
+  // A 16:9 phone has no bars beside the game, a wide one has them at the sides, a tablet above
+  // and below; the strip's settings button is the game's control nearest a corner.
+  for (const [width, height] of [[640, 360], [844, 390], [1024, 768]]) {
+    const context = await newContext(list({}), phone(width, height));
+    const page = await openGame(context);
+    await newGame(page);
+    const gear = await node(page, 'Menu/setting_btn');
+    const [l, t, r, b] = gear.box;
+    const under = await page.evaluate((points) => points.map(([x, y]) => document.elementFromPoint(x, y)?.id),
+                                      [[l + 1, t + 1], [r - 1, t + 1], [(l + r) / 2, (t + b) / 2], [r - 1, b - 1]]);
+    assert.deepEqual(under, ['canvas', 'canvas', 'canvas', 'canvas'], `${width} x ${height}`);
+    await finger(page, [r - 2, t + 2]);
+    await until(page, 'Menu/setting_btn/close', true);
+    await context.close();
+  }
+});
+
 test('page strings of any length are cut to 253 characters on the page side, and the game runs on', async () => {
   const context = await newContext();
   const page = await openGame(context, '/portal.html');
