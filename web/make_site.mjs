@@ -4,7 +4,11 @@
 // and whether it is wholly opaque, and where a sound's Ogg copy is). Any static server can then serve the output folder.
 //
 //   node web/make_site.mjs --game content/hollow_lodge --out build/web/site \
-//        [--module build/web/site] [--font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf]
+//        [--module build/web/site] [--font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf] \
+//        [--lodge build/release/lodge]
+//
+// With --lodge, the game is checked before it is packed and the record of its puzzles' proofs
+// goes into the package beside scene.json; a scene that does not check is not packed.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -106,6 +110,13 @@ const gameName = path.basename(path.resolve(opt.game));
 const gameOut = path.join(opt.out, 'content', gameName);
 const files = {};
 let total = 0;
+
+if (opt.lodge) {
+  fs.mkdirSync(gameOut, { recursive: true });
+  execFileSync(opt.lodge, ['check', '--scene', opt.game, '--write-proofs', path.join(gameOut, 'proofs.json')], {
+    stdio: 'inherit',
+  });
+}
 
 for (const rel of walk(opt.game)) {
   const src = path.join(opt.game, rel);

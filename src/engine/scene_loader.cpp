@@ -754,6 +754,7 @@ SceneLoadResult load_scene_text(World& world, const std::string& text, const std
                                 const fs::path& dir, const AssetCatalog* catalog,
                                 const SceneLimits& limits) {
   world.scene_dir = dir.string();
+  world.proofs().begin(text);
   if (catalog) return Loader(world, file, *catalog, limits).run(text);
   FolderCatalog folder(dir);
   return Loader(world, file, folder, limits).run(text);
@@ -766,6 +767,8 @@ SceneLoadResult load_scene(World& world, const fs::path& scene, const AssetCatal
   std::string why;
   auto text = read_text_file(file, file_caps::kScene, &why);
   if (!text) return {{{file.string(), "", "", "cannot read the scene file: " + why}}};
+  world.proofs().offer(
+      read_text_file(file.parent_path() / ProofRecord::kFileName, file_caps::kScene).value_or(""));
   return load_scene_text(world, *text, file.string(), file.parent_path(), catalog, limits);
 }
 

@@ -56,8 +56,20 @@ void Inventory_Script::start() {
 // --- the collider window -------------------------------------------------------------------
 
 void Inventory_Script::update() {
+  if (window_holds()) return;
   Global* g = global();
   if (g) collider_window(*g);
+}
+
+bool Inventory_Script::window_holds() const {
+  if (!window_) return false;
+  const Node* box = node().parent();
+  const Node* d = window_->down.get();
+  const Node* u = window_->up.get();
+  const BoxCollider* c = node().collider();
+  return box && d && u && c && box->moves() == window_->box_moves &&
+         d->moves() == window_->down_moves && u->moves() == window_->up_moves &&
+         c->enabled() == window_->on;
 }
 
 void Inventory_Script::collider_window(Global& g) {
@@ -85,6 +97,10 @@ void Inventory_Script::collider_window(Global& g) {
   const Vec3 p = box->position();
   const bool on = p.x >= d.x + kBesideStrip || (d.y <= p.y && p.y < u.y);
   if (c->enabled() != on) c->set_enabled(on);
+  // Looked at again only when the strip changes: the box or an arrow moves, or someone else
+  // switches the collider. The counts are read after the positions, which bring them up to date.
+  window_ = Window{sh.down_marker,          sh.up_marker,          box->moves(),
+                   sh.down_marker->moves(), sh.up_marker->moves(), on};
 }
 
 // --- press, drag, overlaps -----------------------------------------------------------------

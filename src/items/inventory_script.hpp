@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "engine/behaviour.hpp"
 #include "engine/fields.hpp"
 
@@ -61,6 +63,16 @@ class Inventory_Script : public Behaviour {
   void apply_outcome(Global& g);
   void board_finished(Global& g, lodge::HitScript& hs, float plain_delay);
   void collider_window(Global& g);
+
+  // The collider window as last decided, and what it was decided from.
+  struct Window {
+    NodeRef down, up;
+    std::uint32_t box_moves, down_moves, up_moves;
+    bool on;
+  };
+  std::optional<Window> window_;
+  // Nothing the window depends on has changed since.
+  bool window_holds() const;
 };
 
 }  // namespace lodge
