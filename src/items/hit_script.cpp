@@ -75,7 +75,9 @@ void HitScript::start() {
       ++filled;
     } else {
       items::set_sprite_shown(s, false);
-      if (!s.collider()) {
+      // A room's look takes no drops, and a slot of its in front of the room's own hotspot
+      // would take a finger's tap there for nothing.
+      if (!s.collider() && takes_drops()) {
         BoxCollider& c = s.add_collider();
         c.size = {kSlotColliderSize, kSlotColliderSize};
         c.offset = {};

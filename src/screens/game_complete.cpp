@@ -103,7 +103,8 @@ void GameComplete::GetGamesIcones(std::size_t i) {
   if (!h) return;
   for (; i < allGames.size() && i < static_cast<std::size_t>(kIcons); ++i) {
     const std::string& url = allGames[i].IconUrl;
-    if (is_web_address(url)) {
+    // The game's own site may hold the icons beside its list (see `is_own_address`).
+    if (is_web_address(url) || is_own_address(url)) {
       pending_ = h->get(
           url,
           while_alive(
@@ -111,8 +112,9 @@ void GameComplete::GetGamesIcones(std::size_t i) {
           kMaxIconBytes);
       return;
     }
-    world().log().warning("more games: icon " + std::to_string(i + 1) +
-                          " is not at a web address; skipped");
+    world().log().warning(
+        "more games: icon " + std::to_string(i + 1) +
+        " is neither at a web address nor a file of the game's own site; skipped");
   }
 }
 

@@ -141,6 +141,31 @@ TEST(HitScript, ALookOfATargetElsewhereCatchesUpWithTheFlagsWhenItShowsAgain) {
   EXPECT_FALSE(run.active("Bg2/board20/object"));
 }
 
+TEST(HitScript, AMultiSlotLookLeavesPressesToTheRoomBehindIt) {
+  DataFolder data;
+  ItemRun run(data);
+  // A hotspot, and in front of it the room's look of the grate's three log places.
+  Node& hotspot = run.world->create_node("hs_hearth", run.node("Bg2"));
+  hotspot.add_collider().size = {4, 4};
+  Node& look = run.world->create_node("logs_look", run.node("Bg2"));
+  Node& panel = run.world->create_node("panel", &look);
+  for (const char* n : {"20", "21", "22"}) run.world->create_node(n, &panel);
+  run.world->create_node("object", &look).set_active(false);
+  HitScript& hs = look.add<HitScript>();
+  hs.hit_arr = {20, 21, 22};
+  hs.Board_val = 20;
+  run.show_bg(2);
+  EXPECT_TRUE(run.active("Bg2/logs_look/panel"));
+  const Vec2 at = run.node("Bg2/logs_look/panel/21")->position().xy();
+  EXPECT_EQ(run.node("Bg2/logs_look/panel/21")->collider(), nullptr);
+  // A mouse on the place and a finger's press beside it both reach the hotspot.
+  for (float margin : {0.0f, 0.3f}) {
+    BoxCollider* c = run.world->collider_at(at + Vec2{margin * 0.5f, 0}, margin);
+    ASSERT_NE(c, nullptr) << margin;
+    EXPECT_EQ(&c->node(), &hotspot) << margin;
+  }
+}
+
 TEST(HitScript, HideShowAndTheDelayedReveal) {
   DataFolder data;
   ItemRun run(data);

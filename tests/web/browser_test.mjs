@@ -586,8 +586,6 @@ test('the completion screen leads back to the title of a new run, by its button 
   try {
     const save = saveFromWalkthrough(data, '\ndrag-item 48 ');
     const context = await newContext();
-    await context.route('https://hollowlodge.games/more_games.json',
-                        (r) => r.fulfill({ status: 200, contentType: 'application/json', body: '[]' }));
     const page = await openGame(context);
     await putSave(page, save);
     for (const leave of ['button', 'Escape']) {
@@ -609,6 +607,20 @@ test('the completion screen leads back to the title of a new run, by its button 
       await page.mouse.move(to.x, to.y, { steps: 12 });
       await page.mouse.up();
       await until(page, 'GameComplete', true, 12000);
+      if (leave === 'button') {
+        // The more-games list and its icons come from the game's own site, so a page that serves
+        // the game alone asks no other host for them; a tap on an icon opens its game.
+        const own = `${origin}/content/hollow_lodge/more_games.json`;
+        const end = Date.now() + 5000;
+        while (!page.asked.includes(own) && Date.now() < end) await page.waitForTimeout(50);
+        assert.ok(page.asked.includes(own), 'no more-games list from the own site');
+        assert.deepEqual(page.asked.filter((u) => !u.startsWith(origin)), []);
+        // Each icon takes its tap once it has arrived.
+        await page.waitForTimeout(500);
+        await tap(page, 'GameComplete/game3');
+        assert.deepEqual((await page.evaluate(() => window.opened)).map((a) => a[0]),
+                         ['https://hollowlodge.games/games/3/']);
+      }
       const domains = page.lines.filter((l) => l.includes('domain_namehost.example')).length;
       if (leave === 'button') {
         await tap(page, 'GameComplete/title');
@@ -804,6 +816,24 @@ test("a phone's first tap asks for full screen only where the page may have it",
     // A frame of another site's page may be refused the browser's store (this test's profile
     // blocks third-party storage); the game says so and plays on.
     assert.deepEqual(errors.filter((e) => !e.startsWith('[error] saves: ')), [], url);
+    await context.close();
+  }
+});
+
+test("the page's full-screen button leaves the game's controls to a finger, at every phone's shape", async () => {
+  // A 16:9 phone has no bars beside the game, a wide one has them at the sides, a tablet above
+  // and below; the strip's settings button is the game's control nearest a corner.
+  for (const [width, height] of [[640, 360], [844, 390], [1024, 768]]) {
+    const context = await newContext(list({}), phone(width, height));
+    const page = await openGame(context);
+    await newGame(page);
+    const gear = await node(page, 'Menu/setting_btn');
+    const [l, t, r, b] = gear.box;
+    const under = await page.evaluate((points) => points.map(([x, y]) => document.elementFromPoint(x, y)?.id),
+                                      [[l + 1, t + 1], [r - 1, t + 1], [(l + r) / 2, (t + b) / 2], [r - 1, b - 1]]);
+    assert.deepEqual(under, ['canvas', 'canvas', 'canvas', 'canvas'], `${width} x ${height}`);
+    await finger(page, [r - 2, t + 2]);
+    await until(page, 'Menu/setting_btn/close', true);
     await context.close();
   }
 });
