@@ -87,8 +87,9 @@ test('a new build waits while the game runs, and takes over at the next start', 
   assert.ok(await page.evaluate(() => !!navigator.serviceWorker.controller));
   await newGame(page);
 
-  // The next build on the server: another page script, so another version and worker.
-  const second = 'b' + first.slice(1);
+  // The next build on the server: another page script, so another version and worker (its
+  // first digit changed, whatever it was: a digest that starts with the new one would be none).
+  const second = (first[0] === 'b' ? 'c' : 'b') + first.slice(1);
   for (const f of ['index.html', 'sw.js', 'page.js']) {
     for (const copy of ['.br', '.gz']) fs.rmSync(path.join(dir, f + copy), { force: true });
   }
