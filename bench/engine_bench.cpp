@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "backends/common/memory_log.hpp"
 #include "engine/world.hpp"
-#include "platform/headless/memory_log.hpp"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "app/behaviours.hpp"
+#include "backends/common/memory_log.hpp"
 #include "engine/registry.hpp"
 #include "engine/scene_loader.hpp"
 #include "engine/world.hpp"
-#include "game/game_behaviours.hpp"
-#include "platform/headless/memory_log.hpp"
 
 namespace {
 
@@ -25,7 +25,7 @@ struct LoadedScene {
   std::unique_ptr<lodge::World> second;
 
   LoadedScene() {
-    lodge::register_game_behaviours(registry);
+    lodge::register_behaviours(registry);
     world = load("tests/scenes/puzzles");
     second = load("tests/scenes/puzzles2");
   }
@@ -69,7 +69,7 @@ BENCHMARK(BM_CheckOnePuzzle)->DenseRange(0, 12)->Unit(benchmark::kMillisecond);
 void BM_CheckTheBundledGame(benchmark::State& state) {
   lodge::MemoryLog log;
   lodge::BehaviourRegistry registry;
-  lodge::register_game_behaviours(registry);
+  lodge::register_behaviours(registry);
   lodge::World world(log, registry);
   auto r =
       lodge::load_scene(world, std::filesystem::path(LODGE_SOURCE_DIR) / "content/hollow_lodge");

@@ -15,8 +15,8 @@
 #include "app/play.hpp"
 #include "app/script_commands.hpp"
 #include "app/script_runner.hpp"
+#include "backends/desktop/offscreen.hpp"
 #include "engine/scene_loader.hpp"
-#include "platform/desktop/offscreen.hpp"
 
 namespace {
 

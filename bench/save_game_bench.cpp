@@ -5,12 +5,12 @@
 
 #include <filesystem>
 
+#include "app/behaviours.hpp"
+#include "backends/common/folder_storage.hpp"
+#include "backends/common/memory_log.hpp"
+#include "backends/desktop/async_storage.hpp"
 #include "engine/world.hpp"
-#include "game/game_behaviours.hpp"
 #include "game/global.hpp"
-#include "platform/desktop/async_storage.hpp"
-#include "platform/headless/folder_storage.hpp"
-#include "platform/headless/memory_log.hpp"
 
 namespace {
 
@@ -24,7 +24,7 @@ void save_game(benchmark::State& state, bool async) {
   lodge::AsyncStorage writer(disk, &log);
   lodge::Storage& storage = async ? static_cast<lodge::Storage&>(writer) : disk;
   lodge::BehaviourRegistry registry;
-  lodge::register_game_behaviours(registry);
+  lodge::register_behaviours(registry);
   lodge::World world(log, registry);
   lodge::Services services;
   services.storage = &storage;

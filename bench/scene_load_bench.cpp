@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include "backends/common/memory_log.hpp"
 #include "engine/scene_loader.hpp"
 #include "engine/world.hpp"
-#include "platform/headless/memory_log.hpp"
 
 namespace {
 

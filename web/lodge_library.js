@@ -1,5 +1,5 @@
 // The browser side of the web backends: the canvas, pictures by address, WebAudio, fetch, the
-// address opener and the hosting page. The C++ side (src/platform/web/) calls these; they call
+// address opener and the hosting page. The C++ side (src/backends/web/) calls these; they call
 // back only through the exported lodge_web_* functions, and never evaluate text as script.
 mergeInto(LibraryManager.library, {
   $LODGE: {

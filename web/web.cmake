@@ -22,11 +22,11 @@ add_link_options(${LODGE_WEB_FLAGS} -sMALLOC=emmalloc -sALLOW_MEMORY_GROWTH=1)
 
 function(lodge_web_targets)
   set(web ${CMAKE_SOURCE_DIR}/web)
-  lodge_library(lodge_web DIRS platform/web DEPS lodge_game lodge_render lodge_session lodge_headless)
+  lodge_library(lodge_web DIRS backends/web DEPS lodge_engine lodge_render lodge_session lodge_backend_common)
 
   # The game in a page: hollow_lodge.js and .wasm, with the page's script module beside them.
-  add_executable(hollow_lodge_web ${CMAKE_SOURCE_DIR}/src/platform/web/main.cpp)
-  target_link_libraries(hollow_lodge_web PRIVATE lodge_web)
+  add_executable(hollow_lodge_web ${CMAKE_SOURCE_DIR}/src/app/web_main.cpp)
+  target_link_libraries(hollow_lodge_web PRIVATE lodge_web lodge_behaviours)
   # No eval or new Function in the module's own script either: a portal page's script policy may
   # forbid them, and the game has no use for them.
   set_target_properties(hollow_lodge_web PROPERTIES OUTPUT_NAME hollow_lodge

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "engine/behaviour.hpp"
+#include "engine/json_helper.hpp"
 #include "engine/node.hpp"
 #include "engine/world.hpp"
 #include "platform/http.hpp"
 #include "platform/page.hpp"
-#include "screens/json_helper.hpp"
 
 namespace lodge {
 

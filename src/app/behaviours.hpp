@@ -4,7 +4,8 @@
 
 namespace lodge {
 
-// Fills the one behaviour registry every command of the program loads scenes with.
+// Every behaviour a scene may name, the engine's own and the game's: the one list every program
+// (lodge, lodge-desktop, the web page) and every test loads scenes with.
 void register_behaviours(BehaviourRegistry& registry);
 
 }  // namespace lodge

@@ -14,10 +14,10 @@
 #include "app/play_check.hpp"
 #include "app/script_commands.hpp"
 #include "app/script_runner.hpp"
+#include "backends/common/folder_storage.hpp"
 #include "engine/scene_loader.hpp"
 #include "game/global.hpp"
 #include "game/save_data.hpp"
-#include "platform/headless/folder_storage.hpp"
 
 namespace lodge {
 

@@ -6,17 +6,17 @@
 #include <memory>
 #include <optional>
 
+#include "backends/common/folder_storage.hpp"
+#include "backends/common/memory_log.hpp"
+#include "backends/common/standin_kit.hpp"
+#include "backends/headless/recording_audio.hpp"
+#include "backends/headless/recording_opener.hpp"
+#include "backends/headless/standin_http.hpp"
+#include "backends/headless/standin_page.hpp"
+#include "backends/headless/standin_screenshots.hpp"
 #include "engine/registry.hpp"
 #include "engine/scene_loader.hpp"
 #include "engine/world.hpp"
-#include "platform/headless/folder_storage.hpp"
-#include "platform/headless/memory_log.hpp"
-#include "platform/headless/recording_audio.hpp"
-#include "platform/headless/recording_opener.hpp"
-#include "platform/headless/standin_http.hpp"
-#include "platform/headless/standin_kit.hpp"
-#include "platform/headless/standin_page.hpp"
-#include "platform/headless/standin_screenshots.hpp"
 #include "session/session.hpp"
 
 namespace lodge {

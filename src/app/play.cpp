@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "app/cli.hpp"
-#include "platform/desktop/desktop_session.hpp"
+#include "backends/desktop/desktop_session.hpp"
 
 namespace lodge {
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "app/script_runner.hpp"
-#include "platform/desktop/offscreen.hpp"
+#include "backends/desktop/offscreen.hpp"
 
 namespace lodge {
 

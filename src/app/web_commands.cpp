@@ -1,7 +1,7 @@
 #include "app/web_commands.hpp"
 
 #include "app/script_runner.hpp"
-#include "platform/headless/folder_storage.hpp"
+#include "backends/common/folder_storage.hpp"
 
 namespace lodge {
 

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "engine/json_helper.hpp"
 #include "engine/node.hpp"
 #include "engine/world.hpp"
 #include "game/global.hpp"
 #include "platform/url_opener.hpp"
 #include "screens/button_extension.hpp"
 #include "screens/completion.hpp"
-#include "screens/json_helper.hpp"
 
 namespace lodge {
 

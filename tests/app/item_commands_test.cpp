@@ -2,10 +2,10 @@
 
 #include <sstream>
 
+#include "app/behaviours.hpp"
 #include "app/headless_session.hpp"
 #include "app/script_commands.hpp"
 #include "app/script_runner.hpp"
-#include "game/game_behaviours.hpp"
 
 namespace lodge {
 namespace {
@@ -19,7 +19,7 @@ struct ItemScript {
   std::ostringstream report;
 
   ItemScript() {
-    register_game_behaviours(registry);
+    register_behaviours(registry);
     register_script_commands(commands);
     HeadlessSession::Options o;
     o.data_dir = data.path();

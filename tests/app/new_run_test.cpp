@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <sstream>
 
+#include "app/behaviours.hpp"
 #include "app/headless_session.hpp"
 #include "app/script_commands.hpp"
 #include "app/script_runner.hpp"
-#include "game/game_behaviours.hpp"
 #include "game/global.hpp"
 
 namespace lodge {
@@ -17,7 +17,7 @@ namespace {
 TEST(NewRun, FromTheEndTheMusicStopsAndTheTitleOfAFreshRunShows) {
   TempFolder data{"lodge-new-run"};
   BehaviourRegistry registry;
-  register_game_behaviours(registry);
+  register_behaviours(registry);
   ScriptCommands commands;
   register_script_commands(commands);
   HeadlessSession::Options o;

@@ -7,9 +7,9 @@
 
 #include <fstream>
 
+#include "backends/common/memory_log.hpp"
 #include "engine/asset_catalog.hpp"
 #include "engine/world.hpp"
-#include "platform/headless/memory_log.hpp"
 
 namespace lodge {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "backends/common/memory_log.hpp"
 #include "engine/world.hpp"
-#include "platform/headless/memory_log.hpp"
 
 namespace lodge {
 namespace {

@@ -5,14 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "app/behaviours.hpp"
 #include "app/script.hpp"
 #include "app/script_commands.hpp"
+#include "backends/common/memory_log.hpp"
+#include "backends/desktop/picture_decoder.hpp"
 #include "engine/scene_loader.hpp"
 #include "engine/world.hpp"
-#include "game/game_behaviours.hpp"
 #include "game/save_data.hpp"
-#include "platform/desktop/picture_decoder.hpp"
-#include "platform/headless/memory_log.hpp"
 
 namespace lodge::fuzz {
 
@@ -27,7 +27,7 @@ void save_reader(const std::uint8_t* data, std::size_t size) {
 void scene_loader(const std::uint8_t* data, std::size_t size) {
   static const BehaviourRegistry registry = [] {
     BehaviourRegistry r;
-    register_game_behaviours(r);
+    register_behaviours(r);
     return r;
   }();
   MemoryLog log;

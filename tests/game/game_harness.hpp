@@ -10,16 +10,16 @@
 #include <memory>
 #include <string>
 
+#include "app/behaviours.hpp"
+#include "backends/common/folder_storage.hpp"
+#include "backends/common/memory_log.hpp"
+#include "backends/common/standin_kit.hpp"
+#include "backends/headless/recording_audio.hpp"
+#include "backends/headless/recording_opener.hpp"
+#include "backends/headless/standin_page.hpp"
 #include "engine/scene_loader.hpp"
 #include "engine/world.hpp"
-#include "game/game_behaviours.hpp"
 #include "game/global.hpp"
-#include "platform/headless/folder_storage.hpp"
-#include "platform/headless/memory_log.hpp"
-#include "platform/headless/recording_audio.hpp"
-#include "platform/headless/recording_opener.hpp"
-#include "platform/headless/standin_kit.hpp"
-#include "platform/headless/standin_page.hpp"
 #include "session/session.hpp"
 
 namespace lodge::testing {
@@ -72,7 +72,7 @@ class GameRun {
                    std::uint32_t seed = 1, BuildKind build = BuildKind::other,
                    Screenshots* screenshots = nullptr)
       : storage(data) {
-    register_game_behaviours(registry);
+    register_behaviours(registry);
     Services services;
     services.storage = &storage;
     services.audio = &audio;

@@ -2,11 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/behaviours.hpp"
+#include "backends/common/memory_log.hpp"
 #include "engine/scene_loader.hpp"
 #include "engine/world.hpp"
-#include "game/game_behaviours.hpp"
 #include "game/game_harness.hpp"
-#include "platform/headless/memory_log.hpp"
 #include "puzzles/number_lock.hpp"
 
 namespace lodge {
@@ -18,7 +18,7 @@ using testing::GameRun;
 std::vector<std::string> problems_of(const nlohmann::json& root) {
   MemoryLog log;
   BehaviourRegistry registry;
-  register_game_behaviours(registry);
+  register_behaviours(registry);
   World world(log, registry);
   std::vector<std::string> out;
   nlohmann::json scene = {{"root", root}};

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/behaviours.hpp"
 #include "engine/scene_loader.hpp"
-#include "game/game_behaviours.hpp"
 #include "game/game_harness.hpp"
 #include "items/property.hpp"
 #include "puzzles/empty_puzzle.hpp"
@@ -119,7 +119,7 @@ TEST(SecondHalf, ATwelveTileSceneOfferingBtn2IsRefusedNamingTheButton) {
          {{{"name", "p"}, {"behaviours", {{{"type", "move_puzzle1"}}}}, {"children", kids}}}}}}};
   MemoryLog log;
   BehaviourRegistry registry;
-  register_game_behaviours(registry);
+  register_behaviours(registry);
   World world(log, registry);
   auto r = load_scene_text(world, scene.dump(), "scene.json", ".");
   ASSERT_EQ(r.problems.size(), 1u);

@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/behaviours.hpp"
+#include "backends/common/memory_log.hpp"
 #include "engine/scene_loader.hpp"
 #include "engine/world.hpp"
-#include "game/game_behaviours.hpp"
-#include "platform/headless/memory_log.hpp"
 #include "puzzles/count_equal_swap.hpp"
 #include "puzzles/solvable.hpp"
 #include "puzzles/swap_puzzle.hpp"
@@ -133,7 +133,7 @@ nlohmann::json puzzle_scene(const std::string& type, int pieces) {
 std::vector<std::string> problems_of(const nlohmann::json& scene) {
   MemoryLog log;
   BehaviourRegistry registry;
-  register_game_behaviours(registry);
+  register_behaviours(registry);
   World world(log, registry);
   std::vector<std::string> out;
   for (auto& p : load_scene_text(world, scene.dump(), "scene.json", ".").problems)
