@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "app/behaviours.hpp"
 #include "app/headless_session.hpp"
 #include "app/play.hpp"
+#include "app/screenshot_commands.hpp"
 #include "app/script_commands.hpp"
 #include "app/script_runner.hpp"
 #include "backends/desktop/offscreen.hpp"
@@ -180,5 +182,61 @@ void BM_FullFrameBusiestViewOfTheGame(benchmark::State& state) {
   state.counters["particles"] = canvas.renderer().stats().particles;
 }
 BENCHMARK(BM_FullFrameBusiestViewOfTheGame)->Unit(benchmark::kMillisecond);
+
+// Drawing alone, view by view: every view the README's screenshots show, each drawn a few
+// times where screenshots.lodge takes its picture. The frames timed are those of the costliest
+// view; the counters say which view it was and what the cheapest and the costliest cost.
+void BM_DrawTheCostliestViewOfTheGame(benchmark::State& state) {
+  Walk walk;
+  ScriptCommands with_shots = walk.commands;
+  register_screenshot_commands(with_shots);
+  const Script views = load_script(walk.scene / "screenshots.lodge", with_shots);
+  if (!views.ok()) return state.SkipWithError("screenshots.lodge does not parse");
+  World& first = walk.start();
+  OffscreenCanvas probe(first.camera().width, first.camera().height, nullptr, &first.log());
+  // The best of five rounds of ten draws: a shared machine only ever adds time.
+  auto cost = [&probe](World& w) {
+    probe.draw(w);  // the pictures decoded and the copies made, as they stay while shown
+    double best = 1e9;
+    for (int round = 0; round < 5; ++round) {
+      auto t0 = std::chrono::steady_clock::now();
+      for (int i = 0; i < 10; ++i) probe.draw(w);
+      best = std::min(
+          best,
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
+              10);
+    }
+    return best;
+  };
+  std::size_t costliest = 0;
+  double most = -1, least = 1e9;
+  Script watched = views;
+  for (std::size_t i = 0; i < watched.entries.size(); ++i) {
+    if (watched.entries[i].line.command != "screenshot") continue;
+    watched.entries[i].step = [&, i](ScriptContext& ctx) {
+      const double ms = cost(ctx.world());
+      least = std::min(least, ms);
+      if (ms > most) most = ms, costliest = i;
+    };
+  }
+  std::ostringstream quiet;
+  ScriptRunner(*walk.session, quiet).run(watched);
+
+  World& w = walk.start();
+  Script part = watched;
+  part.entries.resize(costliest);
+  ScriptRunner(*walk.session, quiet).run(part);
+  OffscreenCanvas canvas(w.camera().width, w.camera().height, nullptr, &w.log());
+  canvas.draw(w);
+  for (auto _ : state) {
+    canvas.draw(w);
+    benchmark::ClobberMemory();
+  }
+  const ScriptLine& at = views.entries[costliest].line;
+  state.SetLabel(at.where() + " " + (at.args.empty() ? "" : at.args[0].text));
+  state.counters["costliest_ms"] = most;
+  state.counters["cheapest_ms"] = least;
+}
+BENCHMARK(BM_DrawTheCostliestViewOfTheGame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

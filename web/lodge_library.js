@@ -10,6 +10,8 @@ mergeInto(LibraryManager.library, {
     tinted: {},   // "id:r,g,b" -> a tinted copy, made once
     tintedCount: 0,
     fonts: {},    // file -> family name
+    woff2: {},    // font file -> the packer's WOFF2 copy of it
+    fetched: {},  // address -> the bytes the page fetched early (a promise), taken once
     fontLines: {},  // file -> line height over size, for the scene's own fonts
     // A TrueType or OpenType font's line height over its size in pixels, as FreeType rounds it
     // at 64 pixels (its height: ascender, descender and line gap of the 'hhea' table, in units
@@ -52,6 +54,8 @@ mergeInto(LibraryManager.library, {
       LODGE.base = cfg.base || 'content/hollow_lodge/';
       LODGE.page = cfg.page || window;
       LODGE.portal = cfg.portal || null;
+      LODGE.fetched = cfg.fetched || {};
+      LODGE.woff2 = cfg.fonts || {};
     },
     str: function (ptr) {
       return UTF8ToString(ptr);
@@ -288,8 +292,16 @@ mergeInto(LibraryManager.library, {
     // decoded for this one) never has to stay in memory at once.
     var img = new Image();
     img.crossOrigin = 'anonymous';  // a game served from elsewhere keeps the canvas readable
-    img.src = url;
-    img.decode().then(function () {
+    // The title's pictures the page has fetched already, for its bar, are not asked for again.
+    var early = LODGE.fetched[url];
+    delete LODGE.fetched[url];
+    (early ? early.then(function (bytes) {
+      img.src = URL.createObjectURL(new Blob([bytes], { type: 'image/png' }));
+    }, function () {
+      img.src = url;
+    }) : Promise.resolve(img.src = url)).then(function () {
+      return img.decode();
+    }).then(function () {
       LODGE.imageDone(id, img, opaque);
     }).catch(function () {
       if (LODGE.images[id]) LODGE.images[id].state = -1;
@@ -343,8 +355,17 @@ mergeInto(LibraryManager.library, {
       --LODGE.fontsPending;
     };
     if (!file) {
-      // The bundled font, asked for by address so the page's early request for it serves.
-      new FontFace(family, 'url(' + JSON.stringify(url) + ')').load().then(function (f) {
+      // The bundled font: the packer's WOFF2 copy where there is one (a fraction of the bytes),
+      // the font's own file for a browser that does not take WOFF2; the copy's bytes may have
+      // come with the title's, fetched early by the page.
+      var woff2 = LODGE.woff2[LODGE.str(urlPtr)] ? LODGE.base + LODGE.woff2[LODGE.str(urlPtr)] : null;
+      var own = 'url(' + JSON.stringify(url) + ') format("truetype")';
+      var source = woff2 ? 'url(' + JSON.stringify(woff2) + ') format("woff2"), ' + own : own;
+      var early = woff2 && LODGE.fetched[woff2];
+      if (woff2) delete LODGE.fetched[woff2];
+      var byAddress = function () { return new FontFace(family, source).load(); };
+      (early ? early.then(function (bytes) { return new FontFace(family, bytes).load(); }, byAddress)
+             : byAddress()).then(function (f) {
         document.fonts.add(f);
         done();
       }, done);

@@ -1,8 +1,9 @@
 // The hosting page's side of the game: the page functions the game calls by name, the portal
-// SDK's operations and events, the full-screen button, and the game's start. A portal that
-// embeds the game defines `window.lodgeAdverts` (its advert functions by name) and
-// `window.lodgePortal` (its SDK: showAd, showRewardedAd, preloadRewardedAd) before this file;
-// it sends the SDK's events with `LodgePage.game.portalEvent(name, value)`.
+// SDK's operations and events, the full-screen button, the splash and its bar, the service
+// worker, and the game's start. A portal that embeds the game defines `window.lodgeAdverts`
+// (its advert functions by name) and `window.lodgePortal` (its SDK: showAd, showRewardedAd,
+// preloadRewardedAd) before this file; it sends the SDK's events with
+// `LodgePage.game.portalEvent(name, value)`.
 (function () {
   'use strict';
   var adverts = ['gd_ad_fun', 'a4g_ad_fun', 'adinplay_ad_fun', 'cpm_ad_fun'];
@@ -22,6 +23,126 @@
     });
     if (typeof own.SyncFiles === 'function') functions.SyncFiles = own.SyncFiles;
     return functions;
+  }
+
+  // What the packer wrote into the page: the build's version, and every file the title needs
+  // with its size. A page of a portal's own may have none; the game then fetches as it goes.
+  var site = null;
+  try {
+    var block = document.getElementById('lodge-site');
+    if (block) site = JSON.parse(block.textContent);
+  } catch (e) {
+    site = null;
+  }
+
+  // The title's files, asked for at once (the page's preload links have begun them) and counted
+  // as their bytes arrive, so the bar moves from the first bytes on. The game takes them from
+  // here instead of asking again.
+  var fetched = {};
+  var progress = { done: 0, total: 0, listeners: [] };
+  function counted(url, bytes) {
+    progress.total += bytes;
+    return fetch(url, { credentials: 'same-origin' }).then(function (r) {
+      if (!r.ok) throw new Error('HTTP ' + r.status);
+      if (!r.body || !r.body.getReader) {
+        return r.arrayBuffer().then(function (b) { moved(b.byteLength); return b; });
+      }
+      var reader = r.body.getReader(), parts = [], got = 0;
+      function more() {
+        return reader.read().then(function (step) {
+          if (step.done) return;
+          parts.push(step.value);
+          got += step.value.byteLength;
+          moved(step.value.byteLength);
+          return more();
+        });
+      }
+      return more().then(function () {
+        var all = new Uint8Array(got), at = 0;
+        parts.forEach(function (p) { all.set(p, at); at += p.byteLength; });
+        return all.buffer;
+      });
+    });
+  }
+  function moved(n) {
+    progress.done += n;
+    progress.listeners.forEach(function (f) { f(); });
+  }
+  if (site && site.title && window.fetch) {
+    site.title.forEach(function (t) {
+      // The game's script arrives by its own tag; it counts once it has run.
+      if (/\.js$/.test(t.url)) {
+        progress.total += t.bytes;
+        progress.script = t.bytes;
+        return;
+      }
+      fetched[t.url] = counted(t.url, t.bytes);
+      // A failed early fetch is the game's to report when it asks for the file.
+      fetched[t.url].catch(function () {});
+    });
+  }
+
+  // The splash's bar: bytes arrived of the bytes the title needs.
+  function showProgress(bar, status) {
+    var shown = -1;
+    function draw() {
+      if (!progress.total) return;
+      var part = Math.min(1, progress.done / progress.total);
+      var pct = Math.floor(part * 100);
+      if (pct === shown) return;
+      shown = pct;
+      bar.firstElementChild.style.width = (part * 100).toFixed(1) + '%';
+      bar.setAttribute('aria-valuenow', String(pct));
+      status.textContent = 'Loading\u2026 ' + pct + ' %';
+    }
+    progress.listeners.push(draw);
+    draw();
+  }
+
+  // The bar moves from the page's first bytes on, while the game's script still arrives.
+  if (document.getElementById('bar') && document.getElementById('status')) {
+    showProgress(document.getElementById('bar'), document.getElementById('status'));
+  }
+
+  // The service worker keeps the game playable offline. A page inside a frame, or one with a
+  // portal's SDK, belongs to its portal: the worker runs there only when the portal asks for it
+  // (`worker: true`, `window.lodgeWorker = true` or the address's `?worker=1`); anyone may turn
+  // it off the same ways with false or 0, which also removes a worker registered before.
+  function workerWanted(options) {
+    var asked = options.worker;
+    if (asked === undefined && window.lodgeWorker !== undefined) asked = window.lodgeWorker;
+    var q = new URLSearchParams(window.location.search).get('worker');
+    if (asked === undefined && q !== null) asked = q !== '0' && q !== 'false';
+    if (asked !== undefined) return !!asked;
+    var framed;
+    try {
+      framed = window.top !== window.self;
+    } catch (e) {
+      framed = true;
+    }
+    return !framed && !window.lodgePortal && !window.lodgeAdverts;
+  }
+
+  // A new build's worker waits while any game of the old one runs; at a start, before the
+  // game's code runs, it is let in (unless another window of the site is open) and the page
+  // starts again on the new build.
+  function takeOverWaiting() {
+    if (!navigator.serviceWorker.controller) return Promise.resolve(false);
+    return navigator.serviceWorker.getRegistration().then(function (reg) {
+      if (!reg || !reg.waiting) return false;
+      return new Promise(function (done) {
+        var channel = new MessageChannel();
+        channel.port1.onmessage = function (e) {
+          // Refused while another window plays the old build: this one starts on it too.
+          if (!e.data) done(false);
+        };
+        navigator.serviceWorker.addEventListener('controllerchange', function () {
+          window.location.reload();
+          done(true);
+        });
+        reg.waiting.postMessage('take-over', [channel.port2]);
+      });
+    }).catch(function () { return false; });
   }
 
   // Phones. The game is drawn for a screen held sideways; held upright it would be a strip a
@@ -89,12 +210,18 @@
     };
   }
 
+  var offlineDone;
   var LodgePage = {
     game: null,
+    version: site ? site.version : null,
+    // Resolves once the worker holds this build whole (the game then starts with no network),
+    // or to false when there is none.
+    offline: new Promise(function (done) { offlineDone = done; }),
     start: function (options) {
       options = options || {};
       var canvas = options.canvas || document.getElementById('canvas');
       var status = document.getElementById('status');
+      var splash = document.getElementById('splash');
       var full = document.getElementById('full');
       var phoneGame = phone(canvas, canvas.parentElement || document.body, options);
       if (full) {
@@ -105,29 +232,79 @@
           canvas.focus();
         });
       }
-      return createHollowLodge({
+      if (progress.script) moved(progress.script);  // the tag before this call has run
+
+      var worker = 'serviceWorker' in navigator && site && window.isSecureContext;
+      var wanted = worker && workerWanted(options);
+      if (worker && !wanted) {
+        navigator.serviceWorker.getRegistration().then(function (reg) {
+          if (reg) reg.unregister();
+        }).catch(function () {});
+      }
+      var ready = wanted ? takeOverWaiting() : Promise.resolve(false);
+
+      var config = {
         lodge: {
           canvas: canvas,
           base: options.game || 'content/hollow_lodge/',
           page: pageFunctions(),
           portal: window.lodgePortal || null,
+          fetched: fetched,
+          fonts: (site && site.fonts) || {},
         },
         print: function (line) { console.log(line); },
         printErr: function (line) { console.error(line); },
-        // The game's own loading bar takes over once its code has arrived.
-        onRuntimeInitialized: function () { if (status) status.remove(); },
+      };
+      var wasm = fetched['hollow_lodge.wasm'];
+      if (wasm) {
+        config.instantiateWasm = function (imports, ok) {
+          wasm.then(function (bytes) {
+            return WebAssembly.instantiate(bytes, imports);
+          }).then(function (r) {
+            ok(r.instance, r.module);
+          }, function (e) {
+            if (status) status.textContent = 'The game could not start: ' + e;
+          });
+          return {};
+        };
+      }
+      return ready.then(function (restarting) {
+        if (restarting) return new Promise(function () {});  // the new build's page takes over
+        return createHollowLodge(config);
       }).then(function (game) {
         LodgePage.game = game;
         phoneGame(game);
         // The portal's routing needs the site the game is played on.
         game.kiln_call(window.location.hostname);
         canvas.focus();
+        // The splash goes once the title is drawn; the worker fills its cache behind it.
+        (function playing() {
+          var failed = document.querySelector('.lodge-failure');
+          if (!failed && game.status().phase !== 'playing') return setTimeout(playing, 50);
+          if (splash) {
+            splash.classList.add('gone');
+            setTimeout(function () { splash.remove(); }, 200);
+          }
+          offlineDone(wanted && !failed ? register() : false);
+        })();
         return game;
       }, function (e) {
         if (status) status.textContent = 'The game could not start: ' + e;
+        offlineDone(false);
         throw e;
       });
     },
   };
+
+  function register() {
+    return navigator.serviceWorker.register('sw.js').then(function () {
+      return navigator.serviceWorker.ready;
+    }).then(function (reg) {
+      return !!reg.active;
+    }).catch(function (e) {
+      console.warn('[warning] offline play: the service worker did not start: ' + e);
+      return false;
+    });
+  }
   window.LodgePage = LodgePage;
 })();

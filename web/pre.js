@@ -24,11 +24,12 @@ Module['preRun'].push(function () {
   ['scene.json', 'manifest.json'].forEach(function (name) {
     var dep = 'lodge-' + name;
     addRunDependency(dep);
-    fetch(base + name, { credentials: 'same-origin' })
-      .then(function (r) {
-        if (!r.ok) throw new Error('HTTP ' + r.status);
-        return r.arrayBuffer();
-      })
+    // The page may have asked for the file already, counting its bytes for its bar.
+    var early = config.fetched && config.fetched[base + name];
+    (early || fetch(base + name, { credentials: 'same-origin' }).then(function (r) {
+      if (!r.ok) throw new Error('HTTP ' + r.status);
+      return r.arrayBuffer();
+    }))
       .then(function (bytes) {
         FS.writeFile('/game/' + name, new Uint8Array(bytes));
       })

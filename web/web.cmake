@@ -27,10 +27,11 @@ function(lodge_web_targets)
   # The game in a page: hollow_lodge.js and .wasm, with the page's script module beside them.
   add_executable(hollow_lodge_web ${CMAKE_SOURCE_DIR}/src/app/web_main.cpp)
   target_link_libraries(hollow_lodge_web PRIVATE lodge_web lodge_behaviours)
+  # The packer takes the module from here into site/, minified.
+  set_target_properties(hollow_lodge_web PROPERTIES OUTPUT_NAME hollow_lodge
+                        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/module)
   # No eval or new Function in the module's own script either: a portal page's script policy may
   # forbid them, and the game has no use for them.
-  set_target_properties(hollow_lodge_web PROPERTIES OUTPUT_NAME hollow_lodge
-                        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
   target_link_options(hollow_lodge_web PRIVATE
     -sENVIRONMENT=web -sMODULARIZE=1 -sEXPORT_NAME=createHollowLodge -sDYNAMIC_EXECUTION=0
     -sEXPORTED_RUNTIME_METHODS=FS,ccall -sEXPORTED_FUNCTIONS=_main,_malloc,_free -lidbfs.js
@@ -42,17 +43,22 @@ function(lodge_web_targets)
   find_program(LODGE_NODE node REQUIRED)
   add_custom_target(web_site ALL
     COMMAND ${LODGE_NODE} ${web}/make_site.mjs --game ${CMAKE_SOURCE_DIR}/content/hollow_lodge
-            --out ${CMAKE_BINARY_DIR}/site
-    DEPENDS ${web}/make_site.mjs ${web}/index.html ${web}/page.js
+            --out ${CMAKE_BINARY_DIR}/site --module ${CMAKE_BINARY_DIR}/module
+            --cache ${CMAKE_BINARY_DIR}/pack-cache
+    DEPENDS ${web}/make_site.mjs ${web}/png.mjs ${web}/index.html ${web}/page.js ${web}/sw.js
     COMMENT "Packing the game for the web into site/"
     VERBATIM)
   add_dependencies(web_site hollow_lodge_web hollow_lodge_assets)
 
   # The browser tests: headless Chromium (Debian's) driven by playwright-core (tests/web/).
-  add_test(NAME web.browser
-           COMMAND ${LODGE_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/browser_test.mjs)
-  set_tests_properties(web.browser PROPERTIES
-    ENVIRONMENT "LODGE_SITE=${CMAKE_BINARY_DIR}/site" TIMEOUT 300)
+  # browser: the game played; packing: the packed files and the server's codings; offline: the
+  # service worker.
+  foreach(name browser packing offline)
+    add_test(NAME web.${name}
+             COMMAND ${LODGE_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/${name}_test.mjs)
+    set_tests_properties(web.${name} PROPERTIES
+      ENVIRONMENT "LODGE_SITE=${CMAKE_BINARY_DIR}/site" TIMEOUT 300)
+  endforeach()
 
   # `lodge` on node, reading and writing the real file system, so CI plays the game's scripts
   # on WebAssembly too.

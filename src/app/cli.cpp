@@ -23,6 +23,29 @@ namespace lodge {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Replaces `file` whole or not at all: a temporary file beside it, renamed over it.
+bool write_whole(const fs::path& file, const std::string& text) {
+  fs::path tmp = file;
+  tmp += ".tmp";
+  {
+    std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
+    o << text;
+    if (!o.flush()) {
+      std::error_code ec;
+      fs::remove(tmp, ec);
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(tmp, file, ec);
+  if (ec) fs::remove(tmp, ec);
+  return !ec;
+}
+
+}  // namespace
+
 int run_scene_script(const RunOptions& options, const BehaviourRegistry& registry,
                      const ScriptCommands& commands, std::ostream& out, std::ostream& err) {
   // The whole script first: a typo late in it must not cost a run up to that line.
@@ -40,31 +63,22 @@ int run_scene_script(const RunOptions& options, const BehaviourRegistry& registr
   }
   if (script.draws) return kExitHandOff;
 
-  std::optional<TempFolder> temp;
-  fs::path data_dir = options.data_dir;
   std::error_code ec;
-  if (!data_dir.empty() && fs::exists(data_dir, ec) && !fs::is_directory(data_dir, ec)) {
+  if (!options.data_dir.empty() && fs::exists(options.data_dir, ec) &&
+      !fs::is_directory(options.data_dir, ec)) {
     // Every save would fail, and the run would test a game that keeps nothing.
-    err << "lodge run: the data folder " << data_dir.string() << " is not a folder\n";
+    err << "lodge run: the data folder " << options.data_dir.string() << " is not a folder\n";
     return kExitUnusable;
-  }
-  if (data_dir.empty()) {
-    temp.emplace("lodge-run", /*in_memory=*/true);
-    if (temp->path().empty()) {
-      err << "lodge run: cannot make a temporary data folder\n";
-      return kExitUnusable;
-    }
-    data_dir = temp->path();
   }
 
   HeadlessSession::Options so;
-  so.data_dir = data_dir;
-  // The run's own folder goes when it ends: its saves need not wait for the disk.
-  so.durable = !temp.has_value();
+  so.data_dir = options.data_dir;
+  // Without a folder of the caller's, nobody keeps the run's files: they stay in memory, and
+  // no save of the run touches a disk.
+  so.in_memory = options.data_dir.empty();
   so.seed = options.seed;
   so.build = options.build;
   so.echo = options.verbose ? &err : nullptr;
-  // Destroyed before `temp`, so nothing writes into the folder after it is removed.
   HeadlessSession session(registry, so);
 
   SceneLoadResult loaded = session.load(options.scene);
@@ -104,12 +118,13 @@ int run_scene_script(const RunOptions& options, const BehaviourRegistry& registr
 }
 
 int check_scene(const fs::path& scene, const BehaviourRegistry& registry, std::ostream& out,
-                std::ostream& err) {
-  TempFolder temp("lodge-check");
+                std::ostream& err, const fs::path& proofs_file) {
   HeadlessSession::Options so;
-  so.data_dir = temp.path();
+  so.in_memory = true;
   // Lines the behaviours log while waking are not the scene's problems; they are dropped.
   HeadlessSession session(registry, so);
+  // A check proves every puzzle itself: a record is what it writes, never what it trusts.
+  session.world().proofs().refuse_records();
   SceneLoadResult loaded = load_scene(session.world(), scene);
   std::error_code ec;
   fs::path file = fs::is_directory(scene, ec) ? scene / "scene.json" : scene;
@@ -156,6 +171,15 @@ int check_scene(const fs::path& scene, const BehaviourRegistry& registry, std::o
     out << ")";
   }
   out << '\n';
+  if (!proofs_file.empty()) {
+    if (!write_whole(proofs_file, session.world().proofs().text())) {
+      err << "lodge check: cannot write " << proofs_file.string() << '\n';
+      return kExitUnusable;
+    }
+    const std::size_t n = session.world().proofs().made_count();
+    out << "proofs: " << n << (n == 1 ? " puzzle" : " puzzles") << " proved, recorded in "
+        << proofs_file.string() << '\n';
+  }
   return kExitPassed;
 }
 
@@ -264,7 +288,7 @@ int lodge_main(int argc, const char* const* argv, std::ostream& out, std::ostrea
   run_cmd->add_option("--script", run.script, "Script file (see docs/script-format.md)")
       ->required();
   run_cmd->add_option("--data-dir", run.data_dir,
-                      "Folder for saved data (default: a temporary folder, removed afterwards)");
+                      "Folder for saved data (default: a folder in memory, gone afterwards)");
   run_cmd->add_option("--seed", run.seed, "Seed of the world's random source");
   run_cmd->add_flag("--verbose", run.verbose, "Echo log lines to stderr as they come");
   std::map<std::string, BuildKind> builds{
@@ -278,9 +302,17 @@ int lodge_main(int argc, const char* const* argv, std::ostream& out, std::ostrea
                     "With --save: a file that holds no save starts a fresh game instead");
 
   fs::path check_dir;
+  fs::path proofs_file;
   CLI::App* check_cmd = app.add_subcommand("check", "Load a scene and list every problem in it");
   check_cmd->add_option("--scene", check_dir, "Scene folder (holding scene.json) or scene file")
       ->required();
+  CLI::Option* write_proofs =
+      check_cmd
+          ->add_option("--write-proofs", proofs_file,
+                       "Record the proofs that the puzzles can be won, so the game need not "
+                       "prove them again at each start: beside the scene (proofs.json), or in "
+                       "the file named")
+          ->expected(0, 1);
 
   CLI::App* save_cmd = app.add_subcommand("save", "Read and write save files");
   save_cmd->require_subcommand(1);
@@ -315,7 +347,14 @@ int lodge_main(int argc, const char* const* argv, std::ostream& out, std::ostrea
   if (*write_cmd) return save_write(write_json, write_file, out, err);
   BehaviourRegistry registry;
   register_behaviours(registry);
-  if (*check_cmd) return check_scene(check_dir, registry, out, err);
+  if (*check_cmd) {
+    if (write_proofs->count() == 0) return check_scene(check_dir, registry, out, err);
+    std::error_code ec;
+    fs::path scene_file = fs::is_directory(check_dir, ec) ? check_dir / "scene.json" : check_dir;
+    return check_scene(
+        check_dir, registry, out, err,
+        proofs_file.empty() ? scene_file.parent_path() / ProofRecord::kFileName : proofs_file);
+  }
   if (*play_cmd) {
     if (!desktop) return hand_to_desktop(argc, argv, out, err);
     return desktop->play(play, registry, out, err);

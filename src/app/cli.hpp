@@ -24,7 +24,7 @@ constexpr int kExitHandOff = -1;
 struct RunOptions {
   std::filesystem::path scene;  // a scene folder, or its scene file
   std::filesystem::path script;
-  std::filesystem::path data_dir;  // empty: a fresh temporary folder, removed afterwards
+  std::filesystem::path data_dir;  // empty: a fresh folder in memory, gone afterwards
   std::uint32_t seed = 5489u;
   bool verbose = false;              // echo log lines to `err` as they come
   std::filesystem::path save;        // a save file put in the data folder before the game starts
@@ -45,8 +45,11 @@ int run_scene_script(const RunOptions& options, const BehaviourRegistry& registr
                      const ScriptCommands& commands, std::ostream& out, std::ostream& err);
 
 // `lodge check`: loads the scene and lists every problem to `out`, or prints one OK line.
+// With a `proofs_file`, a clean scene's record of its puzzles' proofs is written there (the
+// game reads it beside scene.json).
 int check_scene(const std::filesystem::path& scene, const BehaviourRegistry& registry,
-                std::ostream& out, std::ostream& err);
+                std::ostream& out, std::ostream& err,
+                const std::filesystem::path& proofs_file = {});
 
 // What only the desktop program has: the window, and drawing for scripts. The `lodge` program
 // itself loads neither SDL nor curl, so the headless commands start at once; `lodge play`, and

@@ -1,9 +1,7 @@
 #include "app/headless_session.hpp"
 
 #include <stdlib.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "platform/http.hpp"
@@ -12,14 +10,10 @@ namespace lodge {
 
 namespace fs = std::filesystem;
 
-TempFolder::TempFolder(const char* prefix, bool in_memory) {
+TempFolder::TempFolder(const char* prefix) {
   std::error_code ec;
   fs::path base = fs::temp_directory_path(ec);
   if (ec) return;
-  const char* tmpdir = std::getenv("TMPDIR");
-  if (in_memory && !(tmpdir && *tmpdir) && fs::is_directory("/dev/shm", ec) &&
-      access("/dev/shm", W_OK | X_OK) == 0)
-    base = "/dev/shm";
   // mkdtemp picks a name nobody else holds and makes the folder in one step, so two runs at
   // the same time never share a data folder.
   std::string pattern = (base / (std::string(prefix) + "-XXXXXX")).string();
@@ -34,10 +28,12 @@ TempFolder::~TempFolder() {
 
 HeadlessSession::HeadlessSession(const BehaviourRegistry& registry, const Options& options)
     : log_(options.echo),
-      storage_(options.data_dir, options.durable),
+      storage_(options.in_memory
+                   ? std::unique_ptr<Storage>(std::make_unique<MemoryStorage>())
+                   : std::make_unique<FolderStorage>(options.data_dir, options.durable)),
       http_(options.http ? options.http : &standin_http_) {
   Services services;
-  services.storage = &storage_;
+  services.storage = storage_.get();
   services.audio = &audio_;
   services.opener = &opener_;
   services.http = http_;

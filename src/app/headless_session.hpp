@@ -9,6 +9,7 @@
 #include "backends/common/folder_storage.hpp"
 #include "backends/common/memory_log.hpp"
 #include "backends/common/standin_kit.hpp"
+#include "backends/headless/memory_storage.hpp"
 #include "backends/headless/recording_audio.hpp"
 #include "backends/headless/recording_opener.hpp"
 #include "backends/headless/standin_http.hpp"
@@ -25,10 +26,8 @@ namespace lodge {
 // contents when this goes.
 class TempFolder {
  public:
-  // `prefix` starts the folder's name ("lodge-run"). With `in_memory`, and no TMPDIR of the
-  // user's, the folder goes where files live in memory (/dev/shm) when there is such a place:
-  // for files nobody keeps, which then cost no disk journal.
-  explicit TempFolder(const char* prefix, bool in_memory = false);
+  // `prefix` starts the folder's name ("lodge-test").
+  explicit TempFolder(const char* prefix);
   ~TempFolder();
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
@@ -40,11 +39,11 @@ class TempFolder {
 };
 
 // One world on the headless backends: the log kept in memory (and echoed when asked), storage
-// in a folder, audio that records what played.
+// in a folder (or in memory), audio that records what played.
 class HeadlessSession {
  public:
   struct Options {
-    std::filesystem::path data_dir;
+    std::filesystem::path data_dir;  // ignored when `in_memory`
     std::uint32_t seed = 5489u;
     std::ostream* echo = nullptr;        // where log lines are echoed as they come, if anywhere
     BuildKind build = BuildKind::other;  // which build the game believes it runs as
@@ -52,6 +51,8 @@ class HeadlessSession {
     // Real downloads, if the caller has them to give; otherwise a script says what each
     // address answers (StandInHttp).
     Http* http = nullptr;
+    // The game's files in memory, gone with the session: for a run whose files nobody keeps.
+    bool in_memory = false;
   };
 
   HeadlessSession(const BehaviourRegistry& registry, const Options& options);
@@ -72,7 +73,7 @@ class HeadlessSession {
   SceneLoadResult restart();
   MemoryLog& log() { return log_; }
   RecordingAudio& audio() { return audio_; }
-  FolderStorage& storage() { return storage_; }
+  Storage& storage() { return *storage_; }
   RecordingOpener& opener() { return opener_; }
   // The phone kit's stand-in; the game sees it on the phone build only.
   StandInKit& kit() { return kit_; }
@@ -87,7 +88,7 @@ class HeadlessSession {
   // Declared before the world, which uses them until it goes.
   MemoryLog log_;
   RecordingAudio audio_;
-  FolderStorage storage_;
+  std::unique_ptr<Storage> storage_;
   RecordingOpener opener_;
   StandInKit kit_;
   StandInPage page_;

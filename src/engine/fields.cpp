@@ -7,17 +7,20 @@
 
 #include "engine/load_context.hpp"
 #include "engine/node.hpp"
+#include "engine/world.hpp"
 
 namespace lodge {
 
 using nlohmann::json;
 
-Node* NodeRef::get() const {
-  return node_.lock().get();
-}
-
 void NodeRef::set(Node* node) {
-  node_ = node ? node->weak_from_this() : std::weak_ptr<Node>();
+  if (!node) {
+    table_.reset();
+    return;
+  }
+  table_ = node->world().node_table();
+  slot_ = node->table_slot();
+  generation_ = table_->generation(slot_);
 }
 
 const Field* Fields::find(std::string_view name) const {

@@ -12,6 +12,7 @@
 
 #include "engine/assets.hpp"
 #include "engine/math.hpp"
+#include "engine/node_table.hpp"
 
 namespace lodge {
 
@@ -24,15 +25,21 @@ class NodeRef {
  public:
   NodeRef() = default;
   NodeRef(Node* node) { set(node); }  // NOLINT: a plain pointer converts naturally
-  Node* get() const;
+  Node* get() const { return table_ ? table_->at(slot_, generation_) : nullptr; }
   void set(Node* node);
   Node* operator->() const { return get(); }
   Node& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }
   friend bool operator==(const NodeRef& a, const NodeRef& b) { return a.get() == b.get(); }
 
+ protected:
+  // Which life of which slot the reference is to: one value per node that ever lived here.
+  std::uint64_t identity() const { return (std::uint64_t{slot_} << 32) | generation_; }
+
  private:
-  std::weak_ptr<Node> node_;
+  std::shared_ptr<const NodeTable> table_;
+  std::uint32_t slot_ = 0;
+  std::uint32_t generation_ = 0;
 };
 
 // A reference to the behaviour of type T on a node, written in a scene as the node's path.
@@ -44,6 +51,12 @@ class BehaviourRef : public NodeRef {
   T* operator->() const { return get(); }
   static T* find_on(const Node& node);
   explicit operator bool() const { return get() != nullptr; }
+
+ private:
+  // The behaviour found on the node the last time. A node keeps its behaviours for as long as
+  // it lives, so while the node resolves, so does this; a copy of the reference finds it anew.
+  mutable T* found_ = nullptr;
+  mutable std::uint64_t found_on_ = 0;
 };
 
 enum class FieldKind { scalar, node_ref, sequence, record };

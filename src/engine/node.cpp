@@ -9,11 +9,14 @@
 
 namespace lodge {
 
-Node::Node(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
+Node::Node(World& world, std::string name)
+    : world_(&world), slot_(world.nodes_->add(this)), name_(std::move(name)) {}
 
 Node::~Node() {
   // A tree that never ran (a scene that failed to load) still registered its colliders.
   if (collider_) world_->collider_gone(*collider_);
+  if (animating_) world_->set_animating(*this, false);
+  world_->leave_table(*this);
 }
 
 std::string Node::path() const {
@@ -136,6 +139,7 @@ void Node::set_parent(Node& new_parent, bool keep_world_position) {
 void Node::mark_dirty() {
   if (world_dirty_) return;
   world_dirty_ = true;
+  ++moves_;
   if (collider_) collider_->rect_stale_ = true;
   for (auto& c : children_) c->mark_dirty();
 }

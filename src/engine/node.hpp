@@ -34,6 +34,8 @@ class Node : public std::enable_shared_from_this<Node> {
   bool active_in_hierarchy() const { return active_in_hierarchy_; }
   void set_active(bool on);
   bool marked_for_destroy() const { return destroy_marked_; }
+  // The node's place in its world's table, for references to it.
+  std::uint32_t table_slot() const { return slot_; }
 
   // --- tree ---
   Node* parent() const { return parent_; }
@@ -62,6 +64,10 @@ class Node : public std::enable_shared_from_this<Node> {
   void set_local_scale(Vec3 s);
   Vec3 lossy_scale() const;
   const Affine& world_matrix() const;
+  // Changes whenever the world transform may have changed since it was last read (the node
+  // or an ancestor moved, turned, scaled or changed parent): equal counts between two reads
+  // mean the same world transform.
+  std::uint32_t moves() const { return moves_; }
   Vec3 world_to_local(Vec3 world) const;
 
   // --- components ---
@@ -126,6 +132,10 @@ class Node : public std::enable_shared_from_this<Node> {
   void refresh_activity(std::vector<std::shared_ptr<Node>>& changed);
 
   World* world_;
+  std::uint32_t slot_;
+  bool in_table_ = true;
+  std::uint64_t animated_order_ = 0;  // when it got a clip or particles; 0 for neither
+  bool animating_ = false;            // in the world's list of active animated nodes
   std::string name_;
   std::string tag_;
   Node* parent_ = nullptr;
@@ -139,6 +149,7 @@ class Node : public std::enable_shared_from_this<Node> {
   Vec3 local_scale_{1, 1, 1};
   mutable Affine world_matrix_;
   mutable bool world_dirty_ = true;
+  std::uint32_t moves_ = 0;
 
   std::unique_ptr<Sprite> sprite_;
   std::unique_ptr<SpriteMask> mask_;
@@ -162,7 +173,12 @@ T* BehaviourRef<T>::find_on(const Node& node) {
 template <class T>
 T* BehaviourRef<T>::get() const {
   Node* n = NodeRef::get();
-  return n ? n->get<T>() : nullptr;
+  if (!n) return nullptr;
+  if (found_on_ != identity() || !found_) {
+    found_ = n->get<T>();
+    found_on_ = identity();
+  }
+  return found_;
 }
 
 // Wraps `fn(b, args...)` for a callback that may come after `b`'s node is gone (a download or a

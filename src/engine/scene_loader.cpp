@@ -6,6 +6,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string_view>
 
 #include "engine/asset_catalog.hpp"
 #include "engine/load_context.hpp"
@@ -91,7 +92,9 @@ class Loader {
   void read_all(const std::string& text) {
     json doc;
     try {
-      doc = json::parse(text);
+      // Read through a view, as every other JSON text of the game is: one parser in the web
+      // module instead of one per kind of input.
+      doc = json::parse(std::string_view(text));
     } catch (const json::parse_error& e) {
       report_parse_error(text, e);
       return;
@@ -754,6 +757,7 @@ SceneLoadResult load_scene_text(World& world, const std::string& text, const std
                                 const fs::path& dir, const AssetCatalog* catalog,
                                 const SceneLimits& limits) {
   world.scene_dir = dir.string();
+  world.proofs().begin(text);
   if (catalog) return Loader(world, file, *catalog, limits).run(text);
   FolderCatalog folder(dir);
   return Loader(world, file, folder, limits).run(text);
@@ -766,6 +770,8 @@ SceneLoadResult load_scene(World& world, const fs::path& scene, const AssetCatal
   std::string why;
   auto text = read_text_file(file, file_caps::kScene, &why);
   if (!text) return {{{file.string(), "", "", "cannot read the scene file: " + why}}};
+  world.proofs().offer(
+      read_text_file(file.parent_path() / ProofRecord::kFileName, file_caps::kScene).value_or(""));
   return load_scene_text(world, *text, file.string(), file.parent_path(), catalog, limits);
 }
 

@@ -17,6 +17,8 @@ World::~World() {
   delayed_.clear();
   tweens_.reset();
   root_.reset();
+  // Nodes someone else still holds are gone to every reference all the same.
+  nodes_->clear();
 }
 
 void World::end_run() {
@@ -39,6 +41,7 @@ void World::replace_root(std::shared_ptr<Node> root) {
   if (root_) {
     root_->visit([this](Node& n) {
       for (auto& b : n.behaviours_) forget_behaviour(*b);
+      set_animating(n, false);
       if (n.collider_) {
         // Unregistered first, so the check below drops it from the live list too.
         all_colliders_.erase(n.collider_->id());
@@ -157,6 +160,8 @@ void World::flush_one(Node& node) {
       all_colliders_.erase(d.collider_->id());
     }
   });
+  // Destroyed: references resolve to nothing now, whoever still holds the node a moment.
+  n->visit([this](Node& d) { leave_table(d); });
   if (n->parent_) {
     auto& s = n->parent_->children_;
     auto it = std::find(s.begin(), s.end(), n);
@@ -180,6 +185,7 @@ void World::apply_activity(const std::vector<std::shared_ptr<Node>>& changed) {
     if (want == n->active_in_hierarchy_) continue;
     n->active_in_hierarchy_ = want;
     if (n->collider_) collider_changed(*n->collider_);
+    set_animating(*n, want);
     if (want) {
       if (n->animation_ && n->animation_->autoplay)
         n->animation_->play(n->animation_->autoplay->name);
@@ -274,7 +280,28 @@ void World::collider_gone(BoxCollider& c) {
 }
 
 void World::animated_added(Node& n) {
-  animated_.push_back(n.weak_from_this());
+  // Once, though a node may have both a clip and particles: each frame advances both.
+  if (n.animated_order_) return;
+  n.animated_order_ = ++animated_count_;
+  if (n.active_in_hierarchy_) set_animating(n, true);
+}
+
+void World::set_animating(Node& n, bool on) {
+  if (n.animating_ == on || !n.animated_order_) return;
+  n.animating_ = on;
+  auto at =
+      std::lower_bound(animating_.begin(), animating_.end(), n.animated_order_,
+                       [](const Animating& a, std::uint64_t order) { return a.order < order; });
+  if (on)
+    animating_.insert(at, {n.animated_order_, &n});
+  else if (at != animating_.end() && at->node == &n)
+    animating_.erase(at);
+}
+
+void World::leave_table(Node& n) {
+  if (!n.in_table_) return;
+  n.in_table_ = false;
+  nodes_->remove(n.slot_);
 }
 
 namespace {
@@ -625,16 +652,19 @@ void World::run_delayed_calls() {
 }
 
 void World::advance_animations(float dt) {
-  std::size_t w = 0;
-  for (std::size_t i = 0; i < animated_.size(); ++i) {
-    auto n = animated_[i].lock();
-    if (!n) continue;
-    animated_[w++] = animated_[i];
-    if (!n->active_in_hierarchy_) continue;
+  // In the order the nodes got their clips, each as it stands at its turn: a clip that
+  // switches another animated node on or off decides whether that one moves in this frame.
+  std::uint64_t after = 0;
+  for (;;) {
+    auto it =
+        std::upper_bound(animating_.begin(), animating_.end(), after,
+                         [](std::uint64_t order, const Animating& a) { return order < a.order; });
+    if (it == animating_.end()) break;
+    Node* n = it->node;
+    after = it->order;
     if (n->animation_) n->animation_->advance(dt);
     if (n->particles_) n->particles_->advance(dt, random_);
   }
-  animated_.resize(w);
 }
 
 }  // namespace lodge

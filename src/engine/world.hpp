@@ -11,6 +11,7 @@
 #include "engine/assets.hpp"
 #include "engine/camera.hpp"
 #include "engine/node.hpp"
+#include "engine/proof_record.hpp"
 #include "engine/random.hpp"
 #include "engine/registry.hpp"
 #include "engine/tween.hpp"
@@ -31,6 +32,8 @@ class World {
   World& operator=(const World&) = delete;
 
   Log& log() const { return *log_; }
+  // Where references to this world's nodes look them up.
+  const std::shared_ptr<NodeTable>& node_table() const { return nodes_; }
   // The backends this world runs on; the log is always there, the rest may be null.
   Services& services() { return services_; }
   void set_services(const Services& s) {
@@ -71,7 +74,9 @@ class World {
   // Class-wide state: one S per world, made on first use with its defaults.
   template <class S>
   S& shared() {
-    auto& slot = shared_[std::type_index(typeid(S))];
+    // Keyed by an address that is one per type, so finding it hashes a pointer rather than
+    // the type's name.
+    auto& slot = shared_[&shared_key<S>];
     if (!slot) slot = std::shared_ptr<void>(new S(), [](void* p) { delete static_cast<S*>(p); });
     return *static_cast<S*>(slot.get());
   }
@@ -148,11 +153,16 @@ class World {
 
   // Scene-wide settings the loader fills.
   std::string scene_dir;
+  // The proofs of the scene's puzzles: the record trusted for this scene, and those made.
+  ProofRecord& proofs() { return proofs_; }
 
  private:
   friend class Node;
   friend class Behaviour;
   friend class BoxCollider;
+
+  template <class S>
+  static constexpr char shared_key = 0;
 
   struct DelayedCall {
     double due;
@@ -176,6 +186,10 @@ class World {
   void collider_changed(BoxCollider& c);
   void collider_gone(BoxCollider& c);
   void animated_added(Node& n);
+  // Puts an animated node in the frame's list or takes it out, as it turns active or not.
+  void set_animating(Node& n, bool on);
+  // The node is gone: references to it resolve to nothing.
+  void leave_table(Node& n);
   void forget_behaviour(Behaviour& b);
   const BehaviourType& type_for(std::type_index type, const char* name,
                                 std::unique_ptr<Behaviour> (*create)());
@@ -198,6 +212,8 @@ class World {
   BoxCollider* pick_near(Vec2 world, float margin) const;
 
   Log* log_;
+  // Before the tree, which uses it until it goes.
+  std::shared_ptr<NodeTable> nodes_ = std::make_shared<NodeTable>();
   Services services_;
   BehaviourRegistry registry_;
   Assets assets_;
@@ -205,7 +221,7 @@ class World {
   Random random_;
   std::unique_ptr<Tweens> tweens_;
   std::shared_ptr<Node> root_;
-  std::unordered_map<std::type_index, std::shared_ptr<void>> shared_;
+  std::unordered_map<const void*, std::shared_ptr<void>> shared_;
 
   double time_ = 0;
   float delta_ = 0;
@@ -257,8 +273,16 @@ class World {
   bool new_run_requested_ = false;
   bool ended_ = false;
 
+  ProofRecord proofs_;
   std::vector<std::weak_ptr<Node>> destroy_queue_;
-  std::vector<std::weak_ptr<Node>> animated_;  // nodes with clips or particles
+  // The active nodes with clips or particles, in the order they got them: the frame advances
+  // these and never looks at the animated nodes in waiting.
+  struct Animating {
+    std::uint64_t order;
+    Node* node;
+  };
+  std::vector<Animating> animating_;
+  std::uint64_t animated_count_ = 0;
 };
 
 }  // namespace lodge

@@ -130,6 +130,8 @@ class Global : public Behaviour, public SaveData {
   // Outlines for a moment every hotspot, object and door of the room or view on screen that
   // can still be used (rooms/hotspot_hint.cpp).
   void show_hint();
+  // Takes the hint's outlines away once the room or view they were drawn for is left.
+  void follow_hint();
   void Play_Sound(const std::string& snd_name);
   void Stop_Sound(const std::string& snd_name);
   // True when the `val2` hit flags from `val1` on are all set.

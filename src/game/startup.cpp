@@ -183,6 +183,7 @@ void Global::update() {
       }
     }
   }
+  follow_hint();
   if (hotspot_hint && world().key_went_down('h')) show_hint();
   auto* emp = EMP_Script.get();
   if (build() == BuildKind::phone && emp) emp->ita_ad_call();

@@ -1,5 +1,7 @@
 #include "items/inventory_script.hpp"
 
+#include <algorithm>
+
 #include "engine/world.hpp"
 #include "game/custom_script.hpp"
 #include "game/global.hpp"
@@ -15,6 +17,10 @@ constexpr const char* kDropTag = "Finish";
 constexpr Vec3 kParked{5000, 5000, 1000};
 // A box this far right of the down arrow is outside the strip's column and always pressable.
 constexpr float kBesideStrip = 2.0f;
+// A refused drop: the picture shakes sideways in its box, in world units and seconds.
+constexpr float kRefusedShakeReach = 0.08f;
+constexpr float kRefusedShakeSeconds = 0.35f;
+constexpr int kRefusedShakeVibrato = 24;
 
 bool contains(const std::string& s, const char* part) {
   return s.find(part) != std::string::npos;
@@ -56,8 +62,20 @@ void Inventory_Script::start() {
 // --- the collider window -------------------------------------------------------------------
 
 void Inventory_Script::update() {
+  if (window_holds()) return;
   Global* g = global();
   if (g) collider_window(*g);
+}
+
+bool Inventory_Script::window_holds() const {
+  if (!window_) return false;
+  const Node* box = node().parent();
+  const Node* d = window_->down.get();
+  const Node* u = window_->up.get();
+  const BoxCollider* c = node().collider();
+  return box && d && u && c && box->moves() == window_->box_moves &&
+         d->moves() == window_->down_moves && u->moves() == window_->up_moves &&
+         c->enabled() == window_->on;
 }
 
 void Inventory_Script::collider_window(Global& g) {
@@ -85,6 +103,10 @@ void Inventory_Script::collider_window(Global& g) {
   const Vec3 p = box->position();
   const bool on = p.x >= d.x + kBesideStrip || (d.y <= p.y && p.y < u.y);
   if (c->enabled() != on) c->set_enabled(on);
+  // Looked at again only when the strip changes: the box or an arrow moves, or someone else
+  // switches the collider. The counts are read after the positions, which bring them up to date.
+  window_ = Window{sh.down_marker,          sh.up_marker,          box->moves(),
+                   sh.down_marker->moves(), sh.up_marker->moves(), on};
 }
 
 // --- press, drag, overlaps -----------------------------------------------------------------
@@ -97,6 +119,8 @@ void Inventory_Script::on_pointer_down() {
     world().log().error(node().path() + ": an inventory picture's name must be its object number");
     return;
   }
+  // A picture still shaking from a refusal is picked up from its place in the box.
+  refused_shake_.kill(true);
   dragging = true;
   drag_val = n;
   world().log().info("iobj" + std::to_string(n));
@@ -326,6 +350,7 @@ void Inventory_Script::key_rule(Global& g, Node& target) {
 void Inventory_Script::apply_outcome(Global& g) {
   if (!hit) {
     node().set_local_position({0, 0, 0});
+    if (hitted && hit_node.get()) refused_feedback(g);
     return;
   }
   Shared& sh = shared();
@@ -354,6 +379,17 @@ void Inventory_Script::apply_outcome(Global& g) {
   else
     g.iobj_remove_fun(drag_val);
   g.SaveGame();
+}
+
+void Inventory_Script::refused_feedback(Global& g) {
+  g.Play_Sound("wrong_clk_snd");
+  refused_shake_.kill(true);
+  // The shake's reach in the picture's own units, whatever the strip's scale.
+  const Node* box = node().parent();
+  const Vec3 unit = box ? box->lossy_scale() : Vec3{1, 1, 1};
+  const float reach = kRefusedShakeReach / std::max(unit.x, 1e-6f);
+  refused_shake_ = world().tweens().shake_position(node(), kRefusedShakeSeconds, {reach, 0, 0},
+                                                   kRefusedShakeVibrato, 0);
 }
 
 void Inventory_Script::repeat_inv_fun() {

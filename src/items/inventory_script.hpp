@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
+
 #include "engine/behaviour.hpp"
 #include "engine/fields.hpp"
+#include "engine/tween.hpp"
 
 namespace lodge {
 
@@ -58,9 +61,23 @@ class Inventory_Script : public Behaviour {
   void single_hit_rule(Global& g, Node& target);
   void multi_slot_rule(Global& g, Node& target, Node& the_board);
   void key_rule(Global& g, Node& target);
+  // A target that turned the object away says so: a shake of the picture in its box and the
+  // refusal's sound, so the player knows the drop reached the target and was wrong.
+  void refused_feedback(Global& g);
+  Tween refused_shake_;
   void apply_outcome(Global& g);
   void board_finished(Global& g, lodge::HitScript& hs, float plain_delay);
   void collider_window(Global& g);
+
+  // The collider window as last decided, and what it was decided from.
+  struct Window {
+    NodeRef down, up;
+    std::uint32_t box_moves, down_moves, up_moves;
+    bool on;
+  };
+  std::optional<Window> window_;
+  // Nothing the window depends on has changed since.
+  bool window_holds() const;
 };
 
 }  // namespace lodge

@@ -72,28 +72,33 @@ std::string Count_Equal_Swap::check() const {
   std::string report;
   if (!puzzles::pieces_in_place(*this, data().total_objects, report)) return report;
   // The start step numbers piece i with i and stands it on slot i; the answers are every
-  // grid whose sums hold, and the search runs from both ends.
+  // grid whose sums hold. Exchanges reach every arrangement within each connected part of the
+  // table, so an answer is in reach exactly when each number's slot in it lies in the part of
+  // its start slot: no search.
   const PuzzleData& d = data();
-  const auto pairs = puzzles::exchange_pairs(d, d.total_objects, true);
-  auto expand = [&pairs](puzzles::Packed s, auto&& out) {
-    for (auto [a, b] : pairs) out(puzzles::packed_swap(s, a, b));
-  };
-  std::vector<puzzles::Packed> goals;
-  for (const auto& grid : answers()) {
-    puzzles::Packed s = 0;
-    for (int k = 1; k <= 9; ++k)
-      s = puzzles::packed_with(s, k, static_cast<unsigned>(grid[static_cast<std::size_t>(k)] - 1));
-    goals.push_back(s);
-  }
-  std::vector<int> start{1, 2, 3, 4, 5, 6, 7, 8, 9};
-  auto r = puzzles::search_between(puzzles::pack_pieces(start), goals, expand, expand,
-                                   puzzles::kSearchBudget);
-  using Outcome = puzzles::SearchResult::Outcome;
-  if (r.outcome == Outcome::reached && r.moves == 0)
-    puzzles::add_problem(report, "the start arrangement already solves the puzzle");
-  else if (r.outcome != Outcome::reached)
-    puzzles::add_problem(report, "no exchanges lead from the start to rows and columns of 15 (" +
-                                     std::to_string(r.states) + " arrangements tried)");
+  Digest inputs = puzzles::proof_inputs("number square 2");
+  puzzles::add_data(inputs, d);
+  puzzles::add_problem(
+      report, puzzles::recorded_proof(*this, inputs, [&] {
+        const int n = d.total_objects;
+        const auto part = puzzles::exchange_parts(n, puzzles::exchange_pairs(d, n, true));
+        bool reachable = false, at_start = false;
+        for (const auto& grid : answers()) {
+          bool fits = true, home = true;
+          for (int k = 1; k <= n; ++k) {
+            const int number = grid[static_cast<std::size_t>(k)];
+            fits =
+                fits && part[static_cast<std::size_t>(k)] == part[static_cast<std::size_t>(number)];
+            home = home && number == k;
+          }
+          reachable = reachable || fits;
+          at_start = at_start || home;
+        }
+        if (at_start) return std::string("the start arrangement already solves the puzzle");
+        if (!reachable)
+          return std::string("no exchanges lead from the start to rows and columns of 15");
+        return std::string();
+      }));
   return report;
 }
 

@@ -58,15 +58,20 @@ std::string count_puzzle::check() const {
   }
   // Any two pieces exchange, and exchanges make every order of the numbers, so the puzzle can
   // be won exactly when some order adds up.
-  std::vector<int> order = numbers;
-  std::sort(order.begin(), order.end());
-  bool some = false;
-  do some = sums_hold(order);
-  while (!some && std::next_permutation(order.begin(), order.end()));
-  if (!some)
-    puzzles::add_problem(report,
-                         "no arrangement of the pieces' numbers (their records' pro) gives 11 in "
-                         "the middle row (local y 0) and 11 in the middle column (local x 0)");
+  Digest inputs = puzzles::proof_inputs("count 1");
+  inputs.add(numbers).add(row_slots).add(column_slots);
+  puzzles::add_problem(report, puzzles::recorded_proof(*this, inputs, [&] {
+                         std::vector<int> order = numbers;
+                         std::sort(order.begin(), order.end());
+                         bool some = false;
+                         do some = sums_hold(order);
+                         while (!some && std::next_permutation(order.begin(), order.end()));
+                         return std::string(some ? ""
+                                                 : "no arrangement of the pieces' numbers (their "
+                                                   "records' pro) gives 11 in the middle row "
+                                                   "(local y 0) and 11 in the middle column "
+                                                   "(local x 0)");
+                       }));
   return report;
 }
 

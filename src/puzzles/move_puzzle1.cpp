@@ -64,26 +64,16 @@ std::string ring_problem(int tiles, const std::vector<std::vector<int>>& offered
   if (start == goal) return "the start arrangement already solves the puzzle";
   std::vector<Perm> gens;
   for (const auto& r : offered) gens.push_back(cycle_perm(r));
-  PermGroup group(tiles, gens);
-  if (group.symmetric_on_orbits()) {
-    // The rings reach every arrangement of each set of slots they join, and nothing moves
-    // between sets: each set must hold the same groups at the start as in the goal.
-    for (const auto& orbit : group.orbits()) {
-      std::vector<unsigned> have, want;
-      for (int s : orbit) {
-        have.push_back(packed_at(start, s));
-        want.push_back(packed_at(goal, s));
-      }
-      std::sort(have.begin(), have.end());
-      std::sort(want.begin(), want.end());
-      if (have != want)
-        return "the rings never bring every tile into its goal group: slot" +
-               std::string(orbit.size() > 1 ? "s " : " ") + std::to_string(orbit.front()) +
-               (orbit.size() > 1 ? " to " + std::to_string(orbit.back()) : std::string()) +
-               (orbit.size() > 1 ? " exchange their tiles only among themselves"
-                                 : " is in no ring of a button offered");
-    }
-    return {};
+  // The rings reach every arrangement of each set of slots they join, and nothing moves
+  // between sets: each set must hold the same groups at the start as in the goal.
+  if (auto stuck = orbit_short_of_goal(PermGroup(tiles, gens), start, goal)) {
+    const std::vector<int>& orbit = *stuck;
+    if (orbit.empty()) return {};
+    return "the rings never bring every tile into its goal group: slot" +
+           std::string(orbit.size() > 1 ? "s " : " ") + std::to_string(orbit.front()) +
+           (orbit.size() > 1 ? " to " + std::to_string(orbit.back()) : std::string()) +
+           (orbit.size() > 1 ? " exchange their tiles only among themselves"
+                             : " is in no ring of a button offered");
   }
   auto expand = [&](Packed s, auto&& out) {
     for (const auto& r : offered) {
@@ -187,7 +177,12 @@ std::string move_puzzle1::check() const {
   for (int g = 0; g < 4; ++g)
     for (int s : goal_groups()[static_cast<std::size_t>(g)])
       group_of_slot[static_cast<std::size_t>(s)] = g;
-  puzzles::add_problem(report, puzzles::ring_problem(n, offered, group_of_slot));
+  Digest inputs = puzzles::proof_inputs("rings 2");
+  inputs.add(n).add(group_of_slot);
+  for (const auto& ring : offered) inputs.add(ring);
+  puzzles::add_problem(report, puzzles::recorded_proof(*this, inputs, [&] {
+                         return puzzles::ring_problem(n, offered, group_of_slot);
+                       }));
   return report;
 }
 

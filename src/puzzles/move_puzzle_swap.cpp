@@ -30,6 +30,14 @@ std::string ring_swap_problem(const PuzzleData& d, const std::vector<int>& ring,
   }
   if (start == goal) return "the start arrangement already solves the puzzle";
   const auto pairs = exchange_pairs(d, n, true);
+  std::vector<Perm> moves;
+  for (auto [a, b] : pairs) moves.push_back(cycle_perm({a, b}));
+  if (!ring.empty()) moves.push_back(cycle_perm(ring));
+  if (auto stuck = orbit_short_of_goal(PermGroup(n, moves), start, goal)) {
+    if (stuck->empty()) return {};
+    return "the win rule cannot be met: no exchanges" +
+           std::string(ring.empty() ? "" : " or turns") + " lead there from the start";
+  }
   auto expand = [&](Packed s, auto&& out) {
     for (auto [a, b] : pairs) out(packed_swap(s, a, b));
     if (ring.empty()) return;
@@ -100,8 +108,12 @@ std::string Move_Puzzle_Swap::check() const {
   }
   std::vector<int> ring(move_arr1.begin(), move_arr1.end() - 1);
   std::vector<int> targets(target_slots.begin(), target_slots.end());
-  puzzles::add_problem(
-      report, puzzles::ring_swap_problem(data(), button ? ring : std::vector<int>{}, targets));
+  if (!button) ring.clear();
+  Digest inputs = puzzles::proof_inputs("ring and exchanges 2");
+  puzzles::add_data(inputs, data()).add(ring).add(targets);
+  puzzles::add_problem(report, puzzles::recorded_proof(*this, inputs, [&] {
+                         return puzzles::ring_swap_problem(data(), ring, targets);
+                       }));
   return report;
 }
 

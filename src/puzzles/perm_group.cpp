@@ -45,7 +45,19 @@ Perm cycle_perm(const std::vector<int>& cycle) {
 PermGroup::PermGroup(int points, const std::vector<Perm>& generators) : n_(points) {
   for (const Perm& g : generators)
     if (!is_identity(g)) generators_.push_back(g);
-  for (const Perm& g : generators_) extend(0, g);
+  // The orders of the levels multiply to at most the group's order at every step, and the
+  // group is at most the symmetric group on each orbit: once they meet, the chain is complete
+  // and the remaining Schreier generators need no sifting.
+  for (const auto& o : orbits())
+    for (std::size_t k = 2; k <= o.size(); ++k) full_ *= k;
+  for (const Perm& g : generators_) {
+    if (complete()) break;
+    extend(0, g);
+  }
+}
+
+bool PermGroup::complete() const {
+  return order() == full_;
 }
 
 void PermGroup::rebuild_orbit(Level& l) {
@@ -90,7 +102,7 @@ void PermGroup::extend(std::size_t level, const Perm& g) {
   levels_[level].gens.push_back(g);
   rebuild_orbit(levels_[level]);
   // Every Schreier generator of this level must lie in the chain below it.
-  for (std::size_t i = 0; i < levels_[level].orbit.size(); ++i) {
+  for (std::size_t i = 0; i < levels_[level].orbit.size() && !complete(); ++i) {
     // Deeper levels may grow the chain, so nothing of it is held across the recursion.
     const auto p = static_cast<std::size_t>(levels_[level].orbit[i]);
     for (std::size_t j = 0; j < levels_[level].gens.size(); ++j) {
@@ -134,10 +146,7 @@ std::vector<std::vector<int>> PermGroup::orbits() const {
 }
 
 bool PermGroup::symmetric_on_orbits() const {
-  std::uint64_t full = 1;
-  for (const auto& o : orbits())
-    for (std::size_t k = 2; k <= o.size(); ++k) full *= k;
-  return full == order();
+  return complete();
 }
 
 }  // namespace lodge::puzzles

@@ -39,7 +39,10 @@ class PermGroup {
   void rebuild_orbit(Level& l);
   // What is left of g after dividing out the levels from `from` on; identity when g is in.
   Perm sift(Perm g, std::size_t from) const;
+  // The chain already makes the symmetric group on every orbit, the largest it can be.
+  bool complete() const;
   int n_;
+  std::uint64_t full_ = 1;  // the order of the symmetric group on each orbit, multiplied
   std::vector<Perm> generators_;
   std::vector<Level> levels_;
 };

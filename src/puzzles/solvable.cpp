@@ -100,27 +100,27 @@ std::vector<std::pair<int, int>> exchange_pairs(const PuzzleData& data, int piec
   return pairs;
 }
 
-namespace {
-
-// Exchanges along a connected set of slots reach every arrangement of it, so for puzzles too
-// large to search, the answer is in reach exactly when every piece's target lies in the same
-// connected part of the table as its start. The first piece that breaks this, or 0.
 int stranded_piece(int pieces, const std::vector<std::pair<int, int>>& pairs,
                    const std::vector<int>& start, const std::vector<int>& goal) {
-  std::vector<int> part(static_cast<std::size_t>(pieces) + 1);
+  const std::vector<int> part = exchange_parts(pieces, pairs);
+  for (int i = 1; i <= pieces; ++i)
+    if (part[static_cast<std::size_t>(start[static_cast<std::size_t>(i - 1)])] !=
+        part[static_cast<std::size_t>(goal[static_cast<std::size_t>(i - 1)])])
+      return i;
+  return 0;
+}
+
+std::vector<int> exchange_parts(int slots, const std::vector<std::pair<int, int>>& pairs) {
+  std::vector<int> part(static_cast<std::size_t>(slots) + 1);
   std::iota(part.begin(), part.end(), 0);
   auto find = [&](int x) {
     while (part[static_cast<std::size_t>(x)] != x) x = part[static_cast<std::size_t>(x)];
     return x;
   };
   for (auto [a, b] : pairs) part[static_cast<std::size_t>(find(a))] = find(b);
-  for (int i = 1; i <= pieces; ++i)
-    if (find(start[static_cast<std::size_t>(i - 1)]) != find(goal[static_cast<std::size_t>(i - 1)]))
-      return i;
-  return 0;
+  for (int k = 1; k <= slots; ++k) part[static_cast<std::size_t>(k)] = find(k);
+  return part;
 }
-
-}  // namespace
 
 std::string exchange_problem(const PuzzleData& data, const std::vector<int>& start,
                              const std::vector<int>& goal, bool neighbour_test) {
@@ -129,30 +129,64 @@ std::string exchange_problem(const PuzzleData& data, const std::vector<int>& sta
   if (std::string why = answer_problem(goal, n, n, true); !why.empty()) return why;
   std::vector<int> goal_n(goal.begin(), goal.begin() + n);
   if (start == goal_n) return "the start arrangement already solves the puzzle";
-
-  const auto pairs = exchange_pairs(data, n, neighbour_test);
-  // Up to nine pieces every arrangement fits the search; beyond, the connected parts of the
-  // table decide, which is exact for exchanges and costs nothing.
-  std::size_t arrangements = 1;
-  for (int k = 2; k <= n && arrangements <= kSearchBudget; ++k)
-    arrangements *= static_cast<std::size_t>(k);
-  if (arrangements <= kSearchBudget) {
-    auto expand = [&pairs](Packed s, auto&& out) {
-      for (auto [a, b] : pairs) out(packed_swap(s, a, b));
-    };
-    SearchResult r =
-        search_between(pack_pieces(start), pack_pieces(goal_n), expand, expand, kSearchBudget);
-    if (r.outcome == SearchResult::Outcome::unreachable)
-      return "the answer cannot be reached: no exchanges lead there from the start arrangement (" +
-             std::to_string(r.states) + " arrangements tried)";
-    if (r.outcome == SearchResult::Outcome::reached) return {};
-  }
-  if (int i = stranded_piece(n, pairs, start, goal_n))
+  // Exchanges along a connected set of slots reach every arrangement of it (any permutation
+  // is a product of exchanges of neighbours along a spanning tree), and no exchange moves a
+  // piece between sets: the answer is in reach exactly when every piece's target lies in the
+  // set of its start. No search is needed, whatever the size.
+  if (int i = stranded_piece(n, exchange_pairs(data, n, neighbour_test), start, goal_n))
     return "the answer cannot be reached: piece b" + std::to_string(i) +
            " would have to go from slot " + std::to_string(start[static_cast<std::size_t>(i - 1)]) +
            " to slot " + std::to_string(goal_n[static_cast<std::size_t>(i - 1)]) +
            ", and no chain of exchanges joins the two";
   return {};
+}
+
+SearchResult fewest_exchanges(const PuzzleData& data, const std::vector<int>& start,
+                              const std::vector<int>& goal, bool neighbour_test) {
+  const int n = static_cast<int>(start.size());
+  if (n < 1 || n > kMaxSlots || static_cast<int>(goal.size()) < n) return {};
+  const auto pairs = exchange_pairs(data, n, neighbour_test);
+  auto expand = [&pairs](Packed s, auto&& out) {
+    for (auto [a, b] : pairs) out(packed_swap(s, a, b));
+  };
+  return search_between(pack_pieces(start),
+                        pack_pieces(std::vector<int>(goal.begin(), goal.begin() + n)), expand,
+                        expand, kSearchBudget);
+}
+
+std::optional<std::vector<int>> orbit_short_of_goal(const PermGroup& group, Packed start,
+                                                    Packed goal) {
+  if (!group.symmetric_on_orbits()) return std::nullopt;
+  // The moves make every arrangement of each orbit and carry nothing between orbits: each
+  // orbit must hold the same pieces at the start as in the goal.
+  for (const auto& orbit : group.orbits()) {
+    std::vector<unsigned> have, want;
+    for (int s : orbit) {
+      have.push_back(packed_at(start, s));
+      want.push_back(packed_at(goal, s));
+    }
+    std::sort(have.begin(), have.end());
+    std::sort(want.begin(), want.end());
+    if (have != want) return orbit;
+  }
+  return std::vector<int>{};
+}
+
+Digest proof_inputs(std::string_view proof) {
+  Digest d;
+  d.add(proof);
+  return d;
+}
+
+Digest& add_data(Digest& d, const PuzzleData& data) {
+  d.add(data.total_objects).add(data.ans_arr).add(data.move_condition ? 1 : 0);
+  d.add(static_cast<std::int64_t>(data.main_arr.size()));
+  for (const auto& row : data.main_arr) d.add(row);
+  return d;
+}
+
+std::string proof_key(const Behaviour& puzzle) {
+  return puzzle.node().path() + " " + puzzle.type().name;
 }
 
 }  // namespace lodge::puzzles

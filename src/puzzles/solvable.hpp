@@ -3,10 +3,14 @@
 // What the puzzle classes' scene checks share: the pieces a puzzle needs, a fixed-data class
 // placed once, and the proof that an exchange puzzle's answer can be reached.
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/proof_record.hpp"
+#include "engine/world.hpp"
+#include "puzzles/perm_group.hpp"
 #include "puzzles/puzzle_frame.hpp"
 #include "puzzles/search.hpp"
 
@@ -43,7 +47,7 @@ bool read_entry(const std::string& text, std::vector<std::string>& out);
 
 // Whether exchanges along the neighbour table (any two slots when the table is not used)
 // lead from the start to the answer. `start[i-1]` and `goal[i-1]` are the slots of piece i.
-// Returns the problem, or "".
+// Returns the problem, or "". Decided by the table's connected parts, without a search.
 std::string exchange_problem(const PuzzleData& data, const std::vector<int>& start,
                              const std::vector<int>& goal, bool neighbour_test = true);
 
@@ -51,5 +55,47 @@ std::string exchange_problem(const PuzzleData& data, const std::vector<int>& sta
 // either direction of it, or any two slots when the table is not used.
 std::vector<std::pair<int, int>> exchange_pairs(const PuzzleData& data, int pieces,
                                                 bool neighbour_test);
+
+// The connected parts of slots 1 to `slots` under the exchanges: part[k] is the same number
+// for two slots exactly when a chain of exchanges joins them (entry 0 unused).
+std::vector<int> exchange_parts(int slots, const std::vector<std::pair<int, int>>& pairs);
+
+// The first piece (1-based) whose goal slot lies in another part than its start, or 0.
+int stranded_piece(int pieces, const std::vector<std::pair<int, int>>& pairs,
+                   const std::vector<int>& start, const std::vector<int>& goal);
+
+// The fewest exchanges from the start to the answer, by search: for authors' figures and
+// tests, never for a load (the parts above decide whether the answer is in reach).
+SearchResult fewest_exchanges(const PuzzleData& data, const std::vector<int>& start,
+                              const std::vector<int>& goal, bool neighbour_test = true);
+
+// Whether moves generating `group` bring `start` to `goal`, when the group's structure says so
+// without a search, because they reach every arrangement of each orbit (the symmetric group
+// on it): the first orbit whose pieces at the start are not those of the goal, or an empty
+// list when the goal is reached. Nothing when the group is smaller, and a search must tell.
+std::optional<std::vector<int>> orbit_short_of_goal(const PermGroup& group, Packed start,
+                                                    Packed goal);
+
+// The digest of what a proof reads: the proof's own name and version, then its inputs.
+// Changing a proof's method must change `proof` ("exchange 2"), so no old record vouches for
+// it. A class's fixed table goes in with `add_data`.
+Digest proof_inputs(std::string_view proof);
+Digest& add_data(Digest& d, const PuzzleData& data);
+
+// Which puzzle a record entry is for: its node's path and its class.
+std::string proof_key(const Behaviour& puzzle);
+
+// Runs `prove` (a problem, or "" when the puzzle can be won) unless the scene's proof record
+// vouches for exactly these inputs of this puzzle; a proof that passes is noted for the record
+// `lodge check --write-proofs` writes.
+template <class Prove>
+std::string recorded_proof(const Behaviour& puzzle, const Digest& inputs, Prove&& prove) {
+  ProofRecord& record = puzzle.world().proofs();
+  const std::string key = proof_key(puzzle);
+  if (record.holds(key, inputs.value())) return {};
+  std::string why = prove();
+  if (why.empty()) record.made(key, inputs.value());
+  return why;
+}
 
 }  // namespace lodge::puzzles

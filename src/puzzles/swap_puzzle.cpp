@@ -128,7 +128,11 @@ std::string Swap_Puzzle<K>::check() const {
   if (puzzles::pieces_in_place(*this, d.total_objects, report)) {
     std::vector<int> start(static_cast<std::size_t>(d.total_objects));
     for (int i = 1; i <= d.total_objects; ++i) start[static_cast<std::size_t>(i - 1)] = i;
-    puzzles::add_problem(report, puzzles::exchange_problem(d, start, d.ans_arr));
+    Digest inputs = puzzles::proof_inputs("exchange 2");
+    puzzles::add_data(inputs, d).add(start);
+    puzzles::add_problem(report, puzzles::recorded_proof(*this, inputs, [&] {
+                           return puzzles::exchange_problem(d, start, d.ans_arr);
+                         }));
   }
   return report;
 }
@@ -216,7 +220,11 @@ std::string Swap_Puzzle_No_crop::check() const {
                                        "which shows the picture through the mask");
   }
   std::vector<int> start(change_arr.begin(), change_arr.end());
-  puzzles::add_problem(report, puzzles::exchange_problem(d, start, d.ans_arr));
+  Digest inputs = puzzles::proof_inputs("exchange 2");
+  puzzles::add_data(inputs, d).add(start);
+  puzzles::add_problem(report, puzzles::recorded_proof(*this, inputs, [&] {
+                         return puzzles::exchange_problem(d, start, d.ans_arr);
+                       }));
   return report;
 }
 

@@ -92,7 +92,9 @@ void HotspotHint::show(Global& g) {
   fade_.kill();
   for (std::size_t i = 0; i < holder->child_count(); ++i) w.destroy(*holder->child(i));
   holder->set_active(true);
-  if (Node* view = on_screen(g))
+  Node* view = on_screen(g);
+  shown_on_ = view;
+  if (view)
     view->visit([&](Node& n) {
       if (usable(g, n)) outline(g, *holder, n);
     });
@@ -110,6 +112,16 @@ void HotspotHint::show(Global& g) {
   fade_.append_callback([h] {
     if (Node* n = h.get()) n->set_active(false);
   });
+}
+
+void HotspotHint::follow(Global& g) {
+  Node* holder = holder_.get();
+  if (holder && holder->active_self() && on_screen(g) != shown_on_.get()) hide();
+}
+
+void HotspotHint::hide() {
+  fade_.kill();
+  if (Node* holder = holder_.get()) holder->set_active(false);
 }
 
 void HotspotHint::outline(Global& g, Node& holder, const Node& target) {
@@ -133,6 +145,10 @@ namespace lodge {
 
 void Global::show_hint() {
   if (hotspot_hint) hint_.show(*this);
+}
+
+void Global::follow_hint() {
+  hint_.follow(*this);
 }
 
 }  // namespace lodge

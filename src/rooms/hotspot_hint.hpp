@@ -26,12 +26,18 @@ class HotspotHint {
 
   // Outlines what can be used now, replacing outlines still shown.
   void show(Global& g);
+  // Once a frame: outlines drawn for one room or view go the moment another is on screen,
+  // since they would frame whatever of the new picture lies where the old hotspots were.
+  void follow(Global& g);
   // True when `node` is something the hint would outline now.
   static bool usable(Global& g, const Node& node);
 
  private:
   void outline(Global& g, Node& holder, const Node& target);
+  void hide();
   NodeRef holder_;
+  // The room or view the outlines were drawn for.
+  NodeRef shown_on_;
   Sequence fade_;
 };
 

@@ -12,6 +12,11 @@
 
 namespace lodge {
 
+namespace {
+// How much of an icon shows while it opens nothing.
+constexpr float kIdleIconAlpha = 0.35f;
+}  // namespace
+
 void GameComplete::describe(Fields& f) {
   f.add("more_games_url", more_games_url).add("portal_url", portal_url);
   f.add("social_url", social_url);
@@ -33,10 +38,25 @@ void GameComplete::start() {
   else
     world().log().error(node().path() + ": no text field \"Score\" for the score");
   g->ResetData();
+  fade_icons();
   GetGames();
   // Its buttons would stay pressable under the screen, and a press would save the state just
   // reset, offering to resume an empty game at the next start.
   if (Node* menu = g->canvas_find("Menu")) menu->set_active(false);
+}
+
+void GameComplete::fade_icons() {
+  for (std::size_t i = 0; i < own_alpha_.size(); ++i) {
+    Node* slot = node().child("game" + std::to_string(i + 1));
+    Sprite* sp = slot ? slot->sprite() : nullptr;
+    own_alpha_[i] = sp ? sp->alpha() : 1.0f;
+    if (sp) sp->set_alpha(own_alpha_[i] * kIdleIconAlpha);
+  }
+}
+
+void GameComplete::icon_live(Node& slot, std::size_t i) {
+  if (world().services().build != BuildKind::web || i >= own_alpha_.size()) return;
+  if (Sprite* sp = slot.sprite()) sp->set_alpha(own_alpha_[i]);
 }
 
 void GameComplete::update() {
@@ -129,6 +149,7 @@ void GameComplete::icon_arrived(std::size_t i, const Http::Response& r) {
       ButtonExtension::AddEventListener<int>(
           *slot, static_cast<int>(i),
           while_alive(*this, [](GameComplete& self, int index) { self.ItemClicked(index); }));
+      icon_live(*slot, i);
     }
   }
   GetGamesIcones(i + 1);

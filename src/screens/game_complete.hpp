@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +58,12 @@ class GameComplete : public Behaviour {
   // it from.
   void open_on_page(const std::string& url, const char* what);
   Http* http() const;
+  // An icon that opens nothing (none downloaded, or no web page to open it from) is drawn
+  // faded, so the row does not look like dead buttons; it takes back the scene's own alpha
+  // once it opens its game.
+  void fade_icons();
+  void icon_live(Node& slot, std::size_t i);
+  std::array<float, kIcons> own_alpha_{};
   Http::Request pending_ = 0;
 };
 

@@ -12,6 +12,8 @@ namespace {
 
 constexpr float kSlideSeconds = 0.3f;
 constexpr float kLockSeconds = 0.3f;
+// How much of the walkthrough button shows where it has nothing to open.
+constexpr float kUnavailableAlpha = 0.4f;
 
 bool child_shown(const Node& n, std::string_view child) {
   const Node* c = n.child(child);
@@ -34,7 +36,11 @@ Menu_Script::Shared& Menu_Script::shared() const {
 }
 
 void Menu_Script::start() {
-  Global::need(*this);
+  Global* g = Global::need(*this);
+  // The walkthrough is an advert offer on a phone and a page on the web; anywhere else the
+  // button only gives its press feedback, so it is drawn faded rather than looking dead.
+  if (g && g->build() == BuildKind::other && node().name() == "Walkthrough")
+    if (Sprite* sp = node().sprite()) sp->set_alpha(sp->alpha() * kUnavailableAlpha);
 }
 
 void Menu_Script::on_pointer_down() {

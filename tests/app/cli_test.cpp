@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -25,6 +26,8 @@ class Saver : public Behaviour {
     if (!s) return;
     s->write("probe.txt", {'o', 'k'});
     world().log().info("data in " + s->describe());
+    if (auto back = s->read("probe.txt"))
+      world().log().info("read back " + std::string(back->begin(), back->end()));
   }
 };
 
@@ -109,25 +112,30 @@ TEST_F(CliTest, SceneProblemsExitTwoListingEach) {
       << err.str();
 }
 
-TEST_F(CliTest, DataDirKeepsWhatWasWrittenAndTheDefaultFolderGoes) {
+TEST_F(CliTest, DataDirKeepsWhatWasWrittenAndWithoutOneNoDiskIsTouched) {
   options.data_dir = dir.path() / "data";
   EXPECT_EQ(run("frames 1\n"), kExitPassed);
   EXPECT_TRUE(fs::exists(dir.path() / "data" / "probe.txt"));
 
-  // With no data folder, the run's own temporary one is gone afterwards. --verbose echoes the
-  // log line that names it.
+  // With no data folder, the run's files stay in memory: nothing is written to any disk, not
+  // even a temporary folder. --verbose echoes the log line that says where they are.
   options.data_dir.clear();
   options.verbose = true;
   err.str("");
+  const fs::path tmp = dir.path() / "tmp";
+  fs::create_directories(tmp);
+  const char* had = std::getenv("TMPDIR");
+  const std::string before = had ? had : "";
+  setenv("TMPDIR", tmp.c_str(), 1);
   EXPECT_EQ(run("frames 1\n"), kExitPassed);
-  const std::string tag = "[info] data in ";
-  auto at = err.str().find(tag);
-  ASSERT_NE(at, std::string::npos) << err.str();
-  std::string folder = err.str().substr(at + tag.size());
-  folder = folder.substr(0, folder.find('\n'));
-  EXPECT_NE(folder, (dir.path() / "data").string());
-  EXPECT_FALSE(folder.empty());
-  EXPECT_FALSE(fs::exists(folder)) << folder;
+  if (had)
+    setenv("TMPDIR", before.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  EXPECT_NE(err.str().find("[info] data in (a folder in memory)"), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find("[info] read back ok"), std::string::npos) << err.str();
+  EXPECT_TRUE(fs::is_empty(tmp));
+  EXPECT_FALSE(fs::exists(dir.path() / "data" / "probe.txt.tmp"));
 }
 
 TEST_F(CliTest, CheckSummarisesACleanScene) {

@@ -182,6 +182,49 @@ TEST_F(ActivationTest, NodeActivatedInsideAFrameStartsInTheNextOne) {
 
 // Nodes made or moved by an activation hook below a node whose state is still changing end
 // up with the state of their new parent.
+// A clip moves its node only while the node is active: switched off it holds still; switched
+// on again it goes on from where it stood, or starts over when it is the node's own clip. A
+// node with particles as well moves at the same pace.
+TEST_F(ActivationTest, AClipHoldsWhileItsNodeIsOffAndGoesOnOrStartsOverWhenOn) {
+  auto clip = std::make_unique<Clip>();
+  clip->name = "slide";
+  clip->length = 1;
+  clip->loop = true;
+  clip->tracks.push_back({"", Clip::Property::local_position, {{0, {0, 0, 0}}, {1, {60, 0, 0}}}});
+  const Clip* slide = clip.get();
+  world.assets().clips.emplace("slide", std::move(clip));
+  struct Case {
+    const char* what;
+    bool autoplay, particles;
+    float after_pause;  // x once on again for 15 frames: 45 of 60 frames, or 15 from the start
+  };
+  const Case cases[] = {{"played", false, false, 45},
+                        {"its own clip", true, false, 15},
+                        {"with particles", false, true, 45}};
+  for (const Case& c : cases) {
+    Node& holder = node(std::string("holder ") + c.what);
+    Node& n = node("animated", &holder);
+    ClipAnimation& a = n.add_animation();
+    a.clips = {slide};
+    if (c.autoplay) a.autoplay = slide;
+    if (c.particles) n.add_particles();
+    // Off and on again, so that a clip of its own starts as the node turns on.
+    holder.set_active(false);
+    holder.set_active(true);
+    if (!c.autoplay) a.play("slide");
+    for (int i = 0; i < 30; ++i) world.step();
+    EXPECT_NEAR(n.local_position().x, 30, 1e-3) << c.what;
+    holder.set_active(false);
+    for (int i = 0; i < 30; ++i) world.step();
+    EXPECT_NEAR(n.local_position().x, 30, 1e-3) << c.what << ", while off";
+    holder.set_active(true);
+    for (int i = 0; i < 15; ++i) world.step();
+    EXPECT_NEAR(n.local_position().x, c.after_pause, 1e-3) << c.what << ", on again";
+    EXPECT_TRUE(a.is_playing()) << c.what;
+    holder.set_active(false);
+  }
+}
+
 TEST_F(ActivationTest, NodesAddedByAnActivationHookFollowTheirParentsState) {
   struct Row {
     const char* name;

@@ -48,6 +48,47 @@ TEST_F(DestroyTest, TakesEffectAtTheEndOfTheFrameWhileIndicesStillCountTheOldChi
   EXPECT_EQ(world.find("list/first", true), nullptr);
 }
 
+// A reference resolves to nothing once its node is destroyed: while someone still holds the
+// node a moment, after its place went to a new node, and once the whole world is gone.
+TEST_F(DestroyTest, AReferenceToADestroyedNodeResolvesToNothing) {
+  Node& a = node("a");
+  Probe& on_a = probe(a, false);
+  NodeRef ref = &a;
+  BehaviourRef<Probe> beh = &a;
+  EXPECT_EQ(beh.get(), &on_a);
+  std::shared_ptr<Node> held = a.shared_from_this();
+  world.destroy(a);
+  world.step();
+  EXPECT_EQ(ref.get(), nullptr);
+  EXPECT_EQ(beh.get(), nullptr);
+  held.reset();
+  // New nodes take the freed places; the old references stay empty, new ones find theirs.
+  std::vector<NodeRef> fresh;
+  for (int i = 0; i < 4; ++i) {
+    Node& n = node("b" + std::to_string(i));
+    probe(n, false);
+    fresh.emplace_back(&n);
+  }
+  EXPECT_EQ(ref.get(), nullptr);
+  EXPECT_EQ(beh.get(), nullptr);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(fresh[static_cast<std::size_t>(i)]->name(), "b" + std::to_string(i));
+  // Pointed anew at a node at the same place, a behaviour reference finds that node's.
+  BehaviourRef<Probe> again = fresh[0].get();
+  beh = fresh[0].get();
+  EXPECT_EQ(beh.get(), again.get());
+  EXPECT_NE(beh.get(), nullptr);
+
+  NodeRef outlives;
+  {
+    MemoryLog other_log;
+    World other(other_log, registry);
+    outlives = &other.create_node("x");
+    EXPECT_NE(outlives.get(), nullptr);
+  }
+  EXPECT_EQ(outlives.get(), nullptr);
+}
+
 // However the destroys of one frame nest, each behaviour hears of its end once.
 TEST_F(DestroyTest, EachNodeIsDestroyedOnceWhenItsAncestorGoesInTheSameFrame) {
   struct Row {

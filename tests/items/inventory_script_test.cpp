@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "game/custom_script.hpp"
 #include "items/hit_script.hpp"
 #include "items/inventory_script.hpp"
@@ -49,9 +51,16 @@ TEST(InventoryScript, ASingleHitBoardTakesOnlyItsObject) {
   EXPECT_EQ(run.picture(5)->local_position(), kInBox);
   EXPECT_FALSE(g.hit_arr[5] || g.hit_arr[7]);
   EXPECT_EQ(run.storage.writes, saves);
-  // Dropped on no target at all: back in its box too.
+  // The target's refusal is seen and heard: the picture shakes in its box and settles there.
+  EXPECT_EQ(run.audio.plays("wrong"), 1u);
+  run.frames(6);
+  EXPECT_NE(run.picture(5)->local_position(), kInBox);
+  run.wait(0.4f);
+  EXPECT_EQ(run.picture(5)->local_position(), kInBox);
+  // Dropped on no target at all: back in its box too, with nothing refused to tell.
   run.drag(run.world_of(*run.picture(5)), {-1.5f, 0.5f, 0});
   EXPECT_EQ(run.picture(5)->local_position(), kInBox);
+  EXPECT_EQ(run.audio.plays("wrong"), 1u);
 
   run.drag_item(7, "Bg1/board7");
   EXPECT_TRUE(run.logged("hit_node...board7"));
@@ -311,6 +320,87 @@ TEST(InventoryScript, OnlyBoxesBetweenTheArrowsCanBePressed) {
   run.press_at(*run.picture(7));
   EXPECT_FALSE(run.logged("iobj7"));
   run.release_here();
+}
+
+// The boxes keep what they decided until something it depends on changes; every change must
+// still show in the frame that follows it, as when each box looked in every frame.
+TEST(InventoryScript, TheWindowFollowsEveryChangeInTheNextFrame) {
+  DataFolder data;
+  ItemRun run(data, holding({5, 7, 9, 11, 12, 13}));
+  Node* strip = run.node("inventory/Boxes");
+  Node* down = run.node("inventory/i_btn/ipanel_down");
+  Node* up = run.node("inventory/i_btn/ipanel_up");
+  struct Seen {
+    Node* picture;
+    Vec3 box;
+  };
+  // Where each box stood when the frame's steps ran, before its tweens moved anything.
+  auto before = [&] {
+    std::vector<Seen> out;
+    for (std::size_t i = 0; i < strip->child_count(); ++i)
+      for (std::size_t j = 0; j < strip->child(i)->child_count(); ++j) {
+        Node* p = strip->child(i)->child(j);
+        if (p->active_in_hierarchy() && p->name() != "0" && p->collider())
+          out.push_back({p, strip->child(i)->position()});
+      }
+    return out;
+  };
+  auto expect_window = [&](const std::vector<Seen>& seen, Vec3 d, Vec3 u, const char* when) {
+    ASSERT_GE(seen.size(), 6u) << when;
+    for (const Seen& s : seen) {
+      const bool on = s.box.x >= d.x + 2.0f || (d.y <= s.box.y && s.box.y < u.y);
+      EXPECT_EQ(s.picture->collider()->enabled(), on) << when << ": " << s.picture->name();
+    }
+  };
+  auto frame = [&](const char* when) {
+    auto seen = before();
+    const Vec3 d = down->position(), u = up->position();
+    run.frames(1);
+    expect_window(seen, d, u, when);
+  };
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"the down arrow raised",
+       [&] {
+         down->set_local_position({5.5f, 0.2f, 0});
+       }},
+      {"the up arrow lowered",
+       [&] {
+         up->set_local_position({5.5f, 0.9f, 0});
+       }},
+      {"both arrows back",
+       [&] {
+         down->set_local_position({5.5f, -3.1f, 0});
+         up->set_local_position({5.5f, 2.5f, 0});
+       }},
+      {"the strip's holder moved",
+       [&] {
+         run.node("inventory")->set_local_position({0, 1.7f, 0});
+       }},
+      {"the holder back",
+       [&] {
+         run.node("inventory")->set_local_position({0, 0, 0});
+       }},
+      {"a pressable picture's collider switched off by another",
+       [&] {
+         for (const Seen& p : before())
+           if (p.picture->collider()->enabled()) return p.picture->collider()->set_enabled(false);
+         FAIL() << "no picture is pressable";
+       }},
+  };
+  for (const Change& c : changes) {
+    c.make();
+    frame(c.what);
+    frame(c.what);  // and it holds while nothing changes
+  }
+  // A scroll by the arrow moves the strip over half a second: every frame shows where it was.
+  run.global().down_arw_fun();
+  for (int i = 0; i < 40; ++i) frame("scrolling down");
+  run.global().up_arw_fun();
+  for (int i = 0; i < 40; ++i) frame("scrolling up");
 }
 
 TEST(InventoryScript, TheFinalBoardEndsTheGameAfterFiveSeconds) {

@@ -23,16 +23,6 @@ std::vector<int> home(int n) {
   return v;
 }
 
-SearchResult fewest_exchanges(const PuzzleData& d, const std::vector<int>& start) {
-  const auto pairs = puzzles::exchange_pairs(d, d.total_objects, true);
-  auto expand = [&pairs](puzzles::Packed s, auto&& out) {
-    for (auto [a, b] : pairs) out(puzzles::packed_swap(s, a, b));
-  };
-  std::vector<int> goal(d.ans_arr.begin(), d.ans_arr.begin() + d.total_objects);
-  return puzzles::search_between(puzzles::pack_pieces(start), puzzles::pack_pieces(goal), expand,
-                                 expand, puzzles::kSearchBudget);
-}
-
 TEST(Solvable, TheSearchFindsTheFewestExchangesOfEachSwapPicture) {
   struct Case {
     const PuzzleData& data;
@@ -43,7 +33,7 @@ TEST(Solvable, TheSearchFindsTheFewestExchangesOfEachSwapPicture) {
                         {Swap_Puzzle3::data(), 11},
                         {Swap_Puzzle4::data(), 7}};
   for (const Case& c : cases) {
-    SearchResult r = fewest_exchanges(c.data, home(c.data.total_objects));
+    SearchResult r = puzzles::fewest_exchanges(c.data, home(c.data.total_objects), c.data.ans_arr);
     EXPECT_EQ(r.outcome, Outcome::reached);
     EXPECT_EQ(r.moves, c.moves) << c.data.total_objects << " pieces";
   }
@@ -75,8 +65,8 @@ TEST(Solvable, TheNumberSquareIsEightExchangesFromItsStart) {
 
 TEST(Solvable, ExchangeProofsNameWhatCannotBeWon) {
   PuzzleData two_pairs{4, {}, {{}, {2}, {1}, {4}, {3}}, 0, 0, 0, "", true};
-  // Thirteen pieces in two rows that never meet: too many arrangements to search, so the
-  // proof goes by which slots exchanges can join.
+  // Thirteen pieces in two rows that never meet: the proof goes by which slots exchanges can
+  // join, however many arrangements there are.
   PuzzleData two_rows{13, {}, {{}}, 0, 0, 0, "", true};
   for (int k = 1; k <= 13; ++k) {
     std::vector<int> nb;
@@ -96,7 +86,7 @@ TEST(Solvable, ExchangeProofsNameWhatCannotBeWon) {
   };
   const Case cases[] = {
       {two_pairs, home(4), {2, 1, 4, 3}, ""},
-      {two_pairs, home(4), {3, 2, 1, 4}, "no exchanges lead there from the start arrangement"},
+      {two_pairs, home(4), {3, 2, 1, 4}, "piece b1 would have to go from slot 1 to slot 3"},
       {two_pairs, home(4), home(4), "the start arrangement already solves the puzzle"},
       {two_pairs, home(4), {2, 2, 4, 3}, "two pieces on slot 2"},
       {two_pairs, home(4), {5, 1, 4, 3}, "only slots 1 to 4"},
@@ -114,6 +104,50 @@ TEST(Solvable, ExchangeProofsNameWhatCannotBeWon) {
       EXPECT_EQ(why, "");
     else
       EXPECT_NE(why.find(c.problem), std::string::npos) << why;
+  }
+}
+
+// The proofs decide by structure; a search over every arrangement must agree with them on
+// every answer of small tables: connected, split in two, with a slot nobody reaches, and
+// (for the group proof) with a turn of three slots beside the exchanges.
+TEST(Solvable, StructuralProofsAgreeWithASearchOnEveryAnswer) {
+  const std::vector<std::vector<std::vector<int>>> tables = {
+      {{}, {2}, {3}, {4}, {5}, {}},    // a row
+      {{}, {2}, {1}, {4, 5}, {}, {}},  // two parts
+      {{}, {2, 3}, {}, {4}, {}, {}},   // slot 5 alone
+      {{}, {}, {}, {}, {}, {}},        // nothing exchanges
+  };
+  for (std::size_t t = 0; t < tables.size(); ++t) {
+    PuzzleData d{5, {}, tables[t], 0, 0, 0, "", true};
+    const auto pairs = puzzles::exchange_pairs(d, 5, true);
+    for (const std::vector<int>& ring : {std::vector<int>{}, std::vector<int>{1, 3, 5}}) {
+      std::vector<puzzles::Perm> moves;
+      for (auto [a, b] : pairs) moves.push_back(puzzles::cycle_perm({a, b}));
+      if (!ring.empty()) moves.push_back(puzzles::cycle_perm(ring));
+      const puzzles::PermGroup group(5, moves);
+      auto expand = [&](puzzles::Packed s, auto&& out) {
+        for (auto [a, b] : pairs) out(puzzles::packed_swap(s, a, b));
+        if (ring.empty()) return;
+        puzzles::Packed r = s;
+        for (std::size_t i = 0; i < ring.size(); ++i)
+          r = puzzles::packed_with(r, ring[(i + 1) % ring.size()], puzzles::packed_at(s, ring[i]));
+        out(r);
+      };
+      std::vector<int> goal = home(5);
+      do {
+        const puzzles::Packed from = puzzles::pack_pieces(home(5)), to = puzzles::pack_pieces(goal);
+        SearchResult r = puzzles::search_forward(
+            from, expand, [&](puzzles::Packed s) { return s == to; }, puzzles::kSearchBudget);
+        const bool reached = r.outcome == Outcome::reached;
+        if (ring.empty() && goal != home(5)) {
+          EXPECT_EQ(puzzles::exchange_problem(d, home(5), goal).empty(), reached) << "table " << t;
+        }
+        auto stuck = puzzles::orbit_short_of_goal(group, from, to);
+        if (stuck) {
+          EXPECT_EQ(stuck->empty(), reached) << "table " << t << " ring " << ring.size();
+        }
+      } while (std::next_permutation(goal.begin(), goal.end()));
+    }
   }
 }
 

@@ -11,7 +11,8 @@ using testing::GameRun;
 // The scene tests/scenes/locks carries the menu: "Menu" with the settings button, the
 // walkthrough and the two switches.
 struct MenuRun : GameRun {
-  explicit MenuRun(const DataFolder& d) : GameRun(d.path, "locks") {
+  explicit MenuRun(const DataFolder& d, BuildKind build = BuildKind::other)
+      : GameRun(d.path, "locks", 1, build) {
     tap("Title/Play_Page/NewGame");
     tap("Title/inst/Play");
     frames(1);
@@ -61,6 +62,27 @@ TEST(Menu, HoldingTheSettingsButtonShowsTheHintAndLeavesTheMenuShut) {
   run.world->press_key('h');
   run.frames(1);
   EXPECT_FALSE(run.active("hotspot_hint"));
+}
+
+// The walkthrough button opens something on a phone and on the web only; elsewhere it is
+// shown faded, and still gives its press feedback.
+TEST(Menu, TheWalkthroughButtonIsFadedWhereItOpensNothing) {
+  for (auto [build, alpha] : {std::pair{BuildKind::other, 0.4f}, std::pair{BuildKind::phone, 1.0f},
+                              std::pair{BuildKind::web, 1.0f}}) {
+    DataFolder data;
+    MenuRun run(data, build);
+    run.tap("Menu/setting_btn");
+    run.wait(0.35f);
+    const Node* w = run.node("Menu/Walkthrough");
+    ASSERT_TRUE(w && w->sprite());
+    EXPECT_FLOAT_EQ(w->sprite()->alpha(), alpha) << static_cast<int>(build);
+    // Opened twice, it fades no further.
+    run.tap("Menu/setting_btn");
+    run.wait(0.35f);
+    run.tap("Menu/setting_btn");
+    run.wait(0.35f);
+    EXPECT_FLOAT_EQ(w->sprite()->alpha(), alpha) << static_cast<int>(build);
+  }
 }
 
 }  // namespace

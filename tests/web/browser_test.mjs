@@ -264,32 +264,28 @@ async function untilLogged(page, line, timeout = 5000) {
   }
 }
 
-test('the loading bar shows, then the title as the desktop draws it', async (t) => {
+test('the splash and its bar show, then the title as the desktop draws it', async (t) => {
   const context = await newContext();
-  // Pictures held back a little, so the bar can be seen filling.
+  // Pictures held back, so the bar can be seen part way.
   await context.route('**/*.png', async (r) => {
-    await new Promise((ok) => setTimeout(ok, 150));
+    await new Promise((ok) => setTimeout(ok, 400));
     await r.continue();
   });
   const page = await context.newPage();
   const errors = [];
   page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
   await page.goto(origin + '/');
-  await page.waitForFunction(() => window.LodgePage?.game?.status().phase === 'loading');
-  const bar = await page.evaluate(() => {
-    const c = document.querySelector('canvas');
-    const x = c.getContext('2d');
-    // The bar's track runs across the middle 40 % at 60 % of the height.
-    const y = Math.round(c.height * 0.6 + 2);
-    const px = (fx) => Array.from(x.getImageData(Math.round(c.width * fx), y, 1, 1).data);
-    return { status: window.LodgePage.game.status(), left: px(0.305), right: px(0.695) };
-  });
-  assert.equal(bar.status.phase, 'loading');
-  assert.ok(bar.status.progress < 1, JSON.stringify(bar.status));
-  // The track is drawn (not the black of an empty page) under both ends of the bar.
-  assert.ok(bar.right[0] > 30 && bar.right[0] < 120, `track: ${bar.right}`);
+  // The page's own bar, before the game's pictures are in: part full, and saying so.
+  const bar = await page.waitForFunction(() => {
+    const b = document.getElementById('bar');
+    const pct = b && Number(b.getAttribute('aria-valuenow'));
+    return pct > 0 && pct < 100 && { pct, text: document.getElementById('status').textContent };
+  }, null, { timeout: 10000 }).then((h) => h.jsonValue());
+  assert.match(bar.text, new RegExp(`Loading\u2026 ${bar.pct} %`));
+  assert.ok(await page.isVisible('#splash h1'));
   await untilPlaying(page);
   await page.waitForTimeout(500);
+  assert.equal(await page.$('#splash'), null, 'the splash stays over the title');
   assert.ok(desktopTitle, 'no desktop screenshot of the title to compare with: build the desktop tests first');
   const diff = await page.evaluate(psnrAgainst, '/desktop/' + path.basename(desktopTitle));
   t.diagnostic(`title against the desktop's: PSNR ${diff.toFixed(1)} dB`);
@@ -844,7 +840,8 @@ test('a standalone load asks no other host and logs no error', async () => {
   await untilLogged(page, 'json_loaded');
   await newGame(page);
   await page.waitForTimeout(500);
-  assert.deepEqual(page.asked.filter((u) => !u.startsWith(origin + '/')), []);
+  // blob: addresses of the site's own are pictures the page fetched early, held in memory.
+  assert.deepEqual(page.asked.filter((u) => !u.startsWith(origin + '/') && !u.startsWith(`blob:${origin}/`)), []);
   assert.deepEqual(page.errors, []);
   await context.close();
 });

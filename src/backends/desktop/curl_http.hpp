@@ -3,7 +3,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <unordered_map>
 
@@ -14,6 +16,7 @@ namespace lodge {
 
 // Downloads on libcurl in a thread of their own; finished requests wait in a queue until the
 // frame loop calls `deliver`, so callbacks always run on the frame thread, between frames.
+// Nothing of libcurl is loaded until the first download is asked for.
 class CurlHttp : public Http {
  public:
   struct Options {
@@ -57,9 +60,16 @@ class CurlHttp : public Http {
     Response response;
   };
   void work();
+  // Opens libcurl and starts the worker, the first time a download is asked for; false when
+  // downloads cannot be made (`unavailable_` says why).
+  bool start();
 
+  struct Curl;
   PictureStore* pictures_;
   Options options_;
+  std::unique_ptr<Curl> curl_;
+  bool started_ = false;
+  std::string unavailable_;
   void* multi_ = nullptr;                        // the CURLM handle, kept out of this header
   std::unordered_map<Request, Done> callbacks_;  // frame thread only
   Request next_ = 1;

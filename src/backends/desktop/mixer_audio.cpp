@@ -6,48 +6,118 @@
 #include <algorithm>
 #include <cmath>
 
+#include "backends/desktop/loaded_library.hpp"
 #include "platform/log.hpp"
 
 namespace lodge {
 
-// A decoded clip in the device's format; a pitched copy owns its resampled bytes.
-struct MixerAudio::Chunk {
-  Mix_Chunk* chunk = nullptr;
-  std::vector<Uint8> bytes;
-  ~Chunk() {
-    if (chunk) Mix_FreeChunk(chunk);
+// SDL2_mixer and the codecs under it (Vorbis, FLAC, MP3, Opus, MIDI with its synthesiser: a
+// few dozen libraries) are opened when the first sound plays, not with the window. Its
+// functions are looked up by name from the library's stable ABI.
+struct MixerAudio::Mixer {
+  LoadedLibrary library;
+  decltype(&Mix_Init) init = nullptr;
+  decltype(&Mix_Quit) quit = nullptr;
+  decltype(&Mix_OpenAudio) open_audio = nullptr;
+  decltype(&Mix_CloseAudio) close_audio = nullptr;
+  decltype(&Mix_AllocateChannels) allocate_channels = nullptr;
+  decltype(&Mix_Volume) volume = nullptr;
+  decltype(&Mix_LoadWAV_RW) load_wav_rw = nullptr;
+  decltype(&Mix_FreeChunk) free_chunk = nullptr;
+  decltype(&Mix_QuerySpec) query_spec = nullptr;
+  decltype(&Mix_QuickLoad_RAW) quick_load_raw = nullptr;
+  decltype(&Mix_PlayChannelTimed) play_channel_timed = nullptr;
+  decltype(&Mix_Pause) pause = nullptr;
+  decltype(&Mix_Resume) resume = nullptr;
+  decltype(&Mix_HaltChannel) halt_channel = nullptr;
+  decltype(&Mix_Playing) playing = nullptr;
+  decltype(&Mix_PauseMusic) pause_music = nullptr;
+  decltype(&Mix_ResumeMusic) resume_music = nullptr;
+
+  // The error, or "" once every function is there.
+  std::string open() {
+    if (!library.open("libSDL2_mixer-2.0.so.0")) return library.error();
+    library.bind(init, "Mix_Init");
+    library.bind(quit, "Mix_Quit");
+    library.bind(open_audio, "Mix_OpenAudio");
+    library.bind(close_audio, "Mix_CloseAudio");
+    library.bind(allocate_channels, "Mix_AllocateChannels");
+    library.bind(volume, "Mix_Volume");
+    library.bind(load_wav_rw, "Mix_LoadWAV_RW");
+    library.bind(free_chunk, "Mix_FreeChunk");
+    library.bind(query_spec, "Mix_QuerySpec");
+    library.bind(quick_load_raw, "Mix_QuickLoad_RAW");
+    library.bind(play_channel_timed, "Mix_PlayChannelTimed");
+    library.bind(pause, "Mix_Pause");
+    library.bind(resume, "Mix_Resume");
+    library.bind(halt_channel, "Mix_HaltChannel");
+    library.bind(playing, "Mix_Playing");
+    library.bind(pause_music, "Mix_PauseMusic");
+    library.bind(resume_music, "Mix_ResumeMusic");
+    return library.complete()
+               ? ""
+               : "SDL2_mixer is older than the sound needs (" + library.error() + ")";
   }
 };
 
-MixerAudio::MixerAudio(Log& log) : log_(&log) {
+// A decoded clip in the device's format; a pitched copy owns its resampled bytes.
+struct MixerAudio::Chunk {
+  const Mixer* mixer = nullptr;
+  Mix_Chunk* chunk = nullptr;
+  std::vector<Uint8> bytes;
+  ~Chunk() {
+    if (chunk) mixer->free_chunk(chunk);
+  }
+};
+
+MixerAudio::MixerAudio(Log& log) : log_(&log) {}
+
+bool MixerAudio::has_device() {
+  open_device();
+  return open_;
+}
+
+void MixerAudio::open_device() {
+  if (tried_) return;
+  tried_ = true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     log_->warning(std::string("audio: no sound device (") + SDL_GetError() +
                   "); the game runs silent");
     return;
   }
   subsystem_ = true;
-  Mix_Init(MIX_INIT_OGG);
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+  mixer_ = std::make_unique<Mixer>();
+  if (std::string why = mixer_->open(); !why.empty()) {
+    mixer_.reset();
+    log_->warning("audio: SDL2_mixer cannot be opened (" + why + "); the game runs silent");
+    return;
+  }
+  mixer_->init(MIX_INIT_OGG);
+  if (mixer_->open_audio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
     // The audio subsystem is closed at exit, not now: closing it after a failed open takes
-    // about a tenth of a second, which the first frame would wait for.
-    log_->warning(std::string("audio: no sound device (") + Mix_GetError() +
+    // about a tenth of a second, which the frame would wait for.
+    log_->warning(std::string("audio: no sound device (") + SDL_GetError() +
                   "); the game runs silent");
     return;
   }
   open_ = true;
-  Mix_AllocateChannels(0);
+  // The voices made before the device was open get their channels and volumes now.
+  mixer_->allocate_channels(static_cast<int>(voices_.size()));
+  for (std::size_t i = 0; i < voices_.size(); ++i)
+    mixer_->volume(static_cast<int>(i), voices_[i].volume);
 }
 
 MixerAudio::~MixerAudio() {
   if (open_) {
-    Mix_HaltChannel(-1);
+    mixer_->halt_channel(-1);
     voices_.clear();
     chunks_.clear();
-    Mix_CloseAudio();
+    mixer_->close_audio();
   }
   if (!subsystem_) return;
-  Mix_Quit();
+  if (mixer_) mixer_->quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  // The library stays mapped: SDL's audio thread is gone, nothing of it runs any more.
 }
 
 std::shared_ptr<MixerAudio::Chunk> MixerAudio::load(const SoundClip* clip, float pitch) {
@@ -57,17 +127,18 @@ std::shared_ptr<MixerAudio::Chunk> MixerAudio::load(const SoundClip* clip, float
   if (auto it = chunks_.find(key); it != chunks_.end()) return it->second;
 
   auto c = std::make_shared<Chunk>();
+  c->mixer = mixer_.get();
   std::shared_ptr<Chunk> base = pitch == 1 ? c : load(clip, 1);
   if (pitch == 1) {
-    c->chunk = Mix_LoadWAV(file.c_str());
-    if (!c->chunk) log_->error("audio: cannot load " + file + ": " + Mix_GetError());
+    c->chunk = mixer_->load_wav_rw(SDL_RWFromFile(file.c_str(), "rb"), 1);
+    if (!c->chunk) log_->error("audio: cannot load " + file + ": " + SDL_GetError());
   } else if (base && base->chunk) {
     // SDL_mixer has no pitch control: a pitched voice plays a copy resampled as if the clip
     // had been recorded at `pitch` times the device's rate, which shifts pitch and length
     // together as a sped-up tape does.
     int freq = 0, channels = 0;
     Uint16 format = 0;
-    Mix_QuerySpec(&freq, &format, &channels);
+    mixer_->query_spec(&freq, &format, &channels);
     SDL_AudioCVT cvt;
     int from = std::max(1, static_cast<int>(std::lround(static_cast<float>(freq) * pitch)));
     if (SDL_BuildAudioCVT(&cvt, format, static_cast<Uint8>(channels), from, format,
@@ -78,7 +149,7 @@ std::shared_ptr<MixerAudio::Chunk> MixerAudio::load(const SoundClip* clip, float
       cvt.buf = c->bytes.data();
       if (cvt.needed == 0 || SDL_ConvertAudio(&cvt) == 0) {
         c->bytes.resize(static_cast<std::size_t>(cvt.needed ? cvt.len_cvt : cvt.len));
-        c->chunk = Mix_QuickLoad_RAW(c->bytes.data(), static_cast<Uint32>(c->bytes.size()));
+        c->chunk = mixer_->quick_load_raw(c->bytes.data(), static_cast<Uint32>(c->bytes.size()));
       }
     }
     if (!c->chunk) log_->error("audio: cannot change the pitch of " + file);
@@ -99,8 +170,8 @@ Audio::Voice MixerAudio::create_voice(const SoundClip* clip, float volume, float
   voices_.push_back(std::move(v));
   auto id = static_cast<Voice>(voices_.size() - 1);
   if (open_) {
-    Mix_AllocateChannels(static_cast<int>(voices_.size()));
-    Mix_Volume(id, voices_.back().volume);
+    mixer_->allocate_channels(static_cast<int>(voices_.size()));
+    mixer_->volume(id, voices_.back().volume);
   }
   return id;
 }
@@ -109,6 +180,7 @@ void MixerAudio::play(Voice voice) {
   if (!valid(voice)) return;
   VoiceData& v = voices_[voice];
   v.playing = true;
+  open_device();
   if (!open_) return;
   if (!v.loaded) {
     v.chunk = load(v.clip, v.pitch);
@@ -116,29 +188,30 @@ void MixerAudio::play(Voice voice) {
   }
   if (!v.chunk) return;
   // Playing on the voice's own channel stops what it played before: a restart.
-  if (Mix_PlayChannel(voice, v.chunk->chunk, v.loop ? -1 : 0) >= 0 && paused_) Mix_Pause(voice);
+  if (mixer_->play_channel_timed(voice, v.chunk->chunk, v.loop ? -1 : 0, -1) >= 0 && paused_)
+    mixer_->pause(voice);
 }
 
 void MixerAudio::stop(Voice voice) {
   if (!valid(voice)) return;
   voices_[voice].playing = false;
-  if (open_) Mix_HaltChannel(voice);
+  if (open_) mixer_->halt_channel(voice);
 }
 
 bool MixerAudio::is_playing(Voice voice) const {
   if (!valid(voice)) return false;
   const VoiceData& v = voices_[voice];
   if (!open_ || !v.chunk) return v.playing;
-  return Mix_Playing(voice) != 0;
+  return mixer_->playing(voice) != 0;
 }
 
 void MixerAudio::set_paused(bool paused) {
   paused_ = paused;
   if (!open_) return;
   if (paused)
-    Mix_Pause(-1), Mix_PauseMusic();
+    mixer_->pause(-1), mixer_->pause_music();
   else
-    Mix_Resume(-1), Mix_ResumeMusic();
+    mixer_->resume(-1), mixer_->resume_music();
 }
 
 }  // namespace lodge

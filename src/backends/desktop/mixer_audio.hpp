@@ -16,8 +16,9 @@ class Log;
 
 // Sound on SDL2_mixer. Each voice owns one mixer channel, so playing a voice again restarts it
 // instead of layering a copy, and its volume never touches another voice. Clips are WAV or
-// OGG files, decoded whole when their first voice is made. With no sound device the game runs
-// silent, said once in the log, and voices keep their playing state as if heard.
+// OGG files, decoded whole when their first voice is made. The device and the mixer library
+// are opened when the first sound plays. With no sound device the game runs silent, said once
+// in the log, and voices keep their playing state as if heard.
 class MixerAudio : public Audio {
  public:
   explicit MixerAudio(Log& log);
@@ -27,7 +28,8 @@ class MixerAudio : public Audio {
 
   // Where clip files are found: the scene's folder. Set before the scene wakes.
   void set_folder(std::filesystem::path folder) { folder_ = std::move(folder); }
-  bool has_device() const { return open_; }
+  // Whether a device plays the sounds: opened now if it was not yet.
+  bool has_device();
 
   Voice create_voice(const SoundClip* clip, float volume, float pitch, bool loop) override;
   void play(Voice voice) override;
@@ -38,6 +40,7 @@ class MixerAudio : public Audio {
   void vibrate() override {}  // no motor on a desktop
 
  private:
+  struct Mixer;
   struct Chunk;
   struct VoiceData {
     // The clip is read when the voice first plays, not when the sound table is made: a game
@@ -53,8 +56,12 @@ class MixerAudio : public Audio {
   std::shared_ptr<Chunk> load(const SoundClip* clip, float pitch);
   bool valid(Voice v) const { return v >= 0 && static_cast<std::size_t>(v) < voices_.size(); }
 
+  void open_device();
+
   Log* log_;
   std::filesystem::path folder_;
+  std::unique_ptr<Mixer> mixer_;
+  bool tried_ = false;  // the device was asked for, opened or not
   bool open_ = false;
   bool subsystem_ = false;  // SDL's audio subsystem is up, opened device or not
   bool paused_ = false;

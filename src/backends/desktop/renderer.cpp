@@ -1,11 +1,10 @@
 #include "backends/desktop/renderer.hpp"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "engine/world.hpp"
+#include "render/backdrop.hpp"
 
 namespace lodge {
 
@@ -67,6 +66,7 @@ Renderer::Renderer(SDL_Renderer* renderer, const PictureStore* store, Log* log,
     SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 255));
     white_ = {texture_from(renderer_, s), 1, 1};
     white_.opaque = true;
+    white_.id = ++textures_made_;
     SDL_FreeSurface(s);
   }
 }
@@ -77,6 +77,7 @@ Renderer::~Renderer() {
   };
   drop(white_);
   for (auto& [k, t] : scaled_) SDL_DestroyTexture(t.texture);
+  if (backdrop_.texture) SDL_DestroyTexture(backdrop_.texture);
   for (auto& [k, t] : files_) drop(t);
   for (auto& [k, t] : stored_) drop(t);
   for (auto& [k, t] : texts_) drop(t.texture);
@@ -96,13 +97,33 @@ const Renderer::Texture* Renderer::file_texture(const fs::path& file) {
   auto it = files_.find(key);
   if (it != files_.end()) return it->second.texture ? &it->second : nullptr;
   Texture t;
-  if (SDL_Surface* s = IMG_Load(key.c_str())) {
+  // Decoded by the same decoder as every other picture of the game: the window need not load
+  // an image library with codecs for kinds of files no scene holds.
+  std::optional<Image> img = load_image_file(file);
+  SDL_Surface* s =
+      img ? SDL_CreateRGBSurfaceWithFormatFrom(img->rgba.data(), img->width, img->height, 32,
+                                               img->width * 4, SDL_PIXELFORMAT_RGBA32)
+          : nullptr;
+  // A picture without a see-through pixel (a room's background) is kept without alpha, in the
+  // outputs' own layout, so drawing it copies rows instead of converting every pixel; the
+  // others keep the layout the image library gave them, so they blend to the same pixels.
+  bool solid = s != nullptr;
+  for (std::size_t i = 3; solid && i < img->rgba.size(); i += 4) solid = img->rgba[i] == 255;
+  if (solid) {
+    SDL_Surface* copy = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB888, 0);
+    SDL_FreeSurface(s);
+    s = copy;
+  }
+  if (s) {
     t.texture = texture_from(renderer_, s, &t.opaque);
     t.width = s->w;
     t.height = s->h;
+    t.id = ++textures_made_;
     SDL_FreeSurface(s);
   }
-  if (!t.texture && log_) log_->error("cannot draw picture file " + key + ": " + SDL_GetError());
+  if (!t.texture && log_)
+    log_->error("cannot draw picture file " + key + ": " +
+                (img ? SDL_GetError() : "not a PNG or JPEG picture it can read"));
   if (t.texture) file_bytes_ += static_cast<std::size_t>(t.width) * t.height * 4;
   return (files_[key] = t).texture ? &files_[key] : nullptr;
 }
@@ -142,6 +163,7 @@ const Renderer::Texture* Renderer::picture_texture(const World& world, const Pic
           t.texture = texture_from(renderer_, s, &t.opaque);
           t.width = e->image.width;
           t.height = e->image.height;
+          t.id = ++textures_made_;
           SDL_FreeSurface(s);
         }
         it = stored_.emplace(e->id, t).first;
@@ -224,6 +246,7 @@ Renderer::TextSlot* Renderer::text_texture(const std::string& scene_dir, const T
   if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(
           f->font, slot.text.c_str(), {255, 255, 255, 255}, static_cast<Uint32>(wrap))) {
     slot.texture = {texture_from(renderer_, s), s->w, s->h};
+    slot.texture.id = ++textures_made_;
     SDL_FreeSurface(s);
   }
   return slot.texture.texture ? &slot : nullptr;
@@ -508,13 +531,86 @@ void Renderer::end() {
   set_clip(nullptr);
 }
 
+void Renderer::run(const DrawOp& op) {
+  if (const auto* p = std::get_if<PictureOp>(&op))
+    picture(*p);
+  else
+    text(std::get<TextRun>(op));
+}
+
+std::uint64_t Renderer::texture_id(const DrawOp& op) {
+  if (const auto* p = std::get_if<PictureOp>(&op)) {
+    const Texture* t = p->picture ? picture_texture(*frame_world_, p->picture) : &white_;
+    if (!t) return 0;
+    t->used = frame_;
+    return t->id;
+  }
+  Vec2 size;
+  TextSlot* slot = shown_text(frame_world_->scene_dir, std::get<TextRun>(op), size);
+  return slot ? slot->texture.id : 0;
+}
+
+bool Renderer::draw_under_backdrop(std::size_t end, int out_w, int out_h) {
+  if (!SDL_RenderTargetSupported(renderer_)) return false;
+  const std::vector<DrawOp>& ops = drawer_.ops();
+  // The operations as they stand, and the pixels they draw with: a picture decoded again or a
+  // text laid out anew is another texture, so the kept result is not used for it.
+  std::string key = ops_key(ops, end, drawer_.view());
+  for (std::size_t i = 0; i < end; ++i) {
+    const std::uint64_t id = texture_id(ops[i]);
+    key.append(reinterpret_cast<const char*>(&id), sizeof id);
+  }
+  if (!backdrop_.texture || backdrop_.w != out_w || backdrop_.h != out_h) {
+    if (backdrop_.texture) SDL_DestroyTexture(backdrop_.texture);
+    backdrop_ = {};
+    backdrop_.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_TARGET, out_w, out_h);
+    if (!backdrop_.texture) return false;
+    backdrop_.w = out_w;
+    backdrop_.h = out_h;
+    SDL_SetTextureBlendMode(backdrop_.texture, SDL_BLENDMODE_NONE);
+  }
+  if (key != backdrop_.key) {
+    if (SDL_SetRenderTarget(renderer_, backdrop_.texture) != 0) return false;
+    // Each target keeps its own clip: start from none, as the frame does.
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    clip_ = nullptr;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    for (std::size_t i = 0; i < end; ++i) run(ops[i]);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    clip_ = nullptr;
+    backdrop_.key = std::move(key);
+  }
+  set_clip(nullptr);
+  SDL_RenderCopy(renderer_, backdrop_.texture, nullptr, nullptr);
+  return true;
+}
+
 void Renderer::draw(World& world, const Options& options) {
   ++frame_;
   trim_scaled();
   int out_w = 0, out_h = 0;
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
   frame_world_ = &world;
-  drawer_.draw(world, out_w, out_h, *this, options.cursor);
+  drawer_.resolve(world, out_w, out_h, [this](const Picture& p) { return opaque(p); });
+  begin(drawer_.covered());
+  const std::vector<DrawOp>& ops = drawer_.ops();
+  // A large translucent picture (an inner view's backdrop) is blended once, with what lies
+  // under it, and the result copied while none of that changes: one copy a frame.
+  std::size_t from = 0;
+  if (std::optional<std::size_t> cover =
+          last_large_blend(ops, drawer_.view(), [this](const Picture& p) { return opaque(p); })) {
+    // The texts written on it (a panel's lines) go with it: they change as rarely.
+    std::size_t end = *cover + 1;
+    while (end < ops.size() && std::holds_alternative<TextRun>(ops[end])) ++end;
+    if (draw_under_backdrop(end, out_w, out_h)) from = end;
+  }
+  for (std::size_t i = from; i < ops.size(); ++i) run(ops[i]);
+  if (options.cursor)
+    if (std::optional<CursorOp> c = cursor_op(world, drawer_.view())) cursor(*c);
+  end();
   frame_world_ = nullptr;
 
   keep_to_budget();

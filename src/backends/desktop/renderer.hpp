@@ -42,8 +42,10 @@ class Renderer : private DrawTarget {
   using Stats = DrawCounts;
 
   // What the pictures of files may hold decoded at once; past it, the ones drawn longest ago
-  // are let go (never those of the frame being drawn).
-  static constexpr std::size_t kTextureBudget = 48u << 20;
+  // are let go (never those of the frame being drawn). Two rooms' backgrounds and the small
+  // pictures of a view: a room come back to after others decodes again (about 10 ms), and the
+  // window stays within 64 MB however many views were seen.
+  static constexpr std::size_t kTextureBudget = 10u << 20;
 
   // `store` (may be null) holds the pictures made at run time; `log` hears of files that do
   // not load, once each.
@@ -74,6 +76,7 @@ class Renderer : private DrawTarget {
     int width = 0, height = 0;
     mutable std::uint64_t used = 0;  // the last frame that drew it
     bool opaque = false;
+    std::uint64_t id = 0;  // never reused: which pixels these are, whatever the address
   };
   struct PictureSlot {
     std::string dir, file;       // what the entry was made for; a picture at a reused address
@@ -118,6 +121,14 @@ class Renderer : private DrawTarget {
   void cursor(const CursorOp& op) override;
   void end() override;
   void set_clip(const SDL_Rect* rect);
+  // Draws operations [0, end) of the frame: from the composed result kept from an earlier
+  // frame when they draw the same, else composed anew and kept. False when the output cannot
+  // keep one (no render targets), and nothing was drawn.
+  bool draw_under_backdrop(std::size_t end, int out_w, int out_h);
+  // The texture an operation draws with now (decoded or laid out if it is not held, and kept as
+  // drawn in this frame), 0 when none.
+  std::uint64_t texture_id(const DrawOp& op);
+  void run(const DrawOp& op);
 
   SDL_Renderer* renderer_;
   const PictureStore* store_;
@@ -132,6 +143,13 @@ class Renderer : private DrawTarget {
   std::unordered_map<std::string, FontSlot> fonts_;  // by "file@size"
   FrameDrawer drawer_;
   const World* frame_world_ = nullptr;  // the world being drawn, during draw()
+  std::uint64_t textures_made_ = 0;
+  // The composed result of the operations under the last backdrop drawn, and what drew it.
+  struct Backdrop {
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;
+    std::string key;
+  } backdrop_;
   struct ScaledKey {
     SDL_Texture* source;
     int w, h;

@@ -128,6 +128,7 @@ void WebSession::frame(double now) {
     if (m.pictures == 0 || now - load_started_ > 30) {
       loading_ = false;
       fetching_ahead_ = true;
+      title_bytes_ = m.bytes_needed;
       log_.info("loaded: the first view's pictures have arrived");
     } else {
       renderer_.draw_loading(progress_);
@@ -170,6 +171,7 @@ std::string WebSession::status() const {
   j["pressed"] = w.pointer_held();
   j["pressed_node"] = w.pressed_node() ? w.pressed_node()->path() : "";
   j["progress"] = progress_;
+  j["title_bytes"] = title_bytes_;
   j["frames"] = frames_;
   j["first_drawn_ms"] = first_drawn_ * 1000;
   j["frame_ms"] = worked_frames_ ? work_seconds_ * 1000 / static_cast<double>(worked_frames_) : 0;

@@ -107,6 +107,7 @@ class WebSession {
   bool mouse_over_ = false;      // the game's pointer picture shows only where a mouse points
   bool held_ = false;
   double progress_ = 0;
+  std::uint64_t title_bytes_ = 0;  // the first view's pictures, in bytes, once they are in
   double last_ = -1;
   double load_started_ = -1;
   std::uint64_t frames_ = 0;

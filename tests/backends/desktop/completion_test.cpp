@@ -116,6 +116,11 @@ wait 5.1
     Node* n = slot(i);
     return n && n->get<Button>() && n->get<Button>()->listeners() > 0;
   }
+  // An icon that opens nothing is drawn faded rather than looking like a dead button.
+  bool faded(int i) {
+    Node* n = slot(i);
+    return n && n->sprite() && n->sprite()->alpha() < 0.5f;
+  }
 };
 
 class CompletionTest : public ::testing::Test {
@@ -148,6 +153,7 @@ TEST_F(CompletionTest, SixGamesFillTheFourIconsAndEachOpensItsOwnAddressAsAValue
   for (int i = 1; i <= 4; ++i) {
     EXPECT_TRUE(run.downloaded(i)) << i;
     EXPECT_TRUE(run.clickable(i)) << i;
+    EXPECT_FALSE(run.faded(i)) << i;
   }
   EXPECT_EQ(server_->requests(), 4);  // the first four icons only
   EXPECT_EQ(run.screen()->allGames.size(), 6u);
@@ -174,6 +180,8 @@ TEST_F(CompletionTest, AShortListFillsOnlyItsIcons) {
   EXPECT_FALSE(run.downloaded(3));
   EXPECT_FALSE(run.clickable(3));
   EXPECT_EQ(run.slot(3)->sprite()->picture->name, "game");
+  EXPECT_FALSE(run.faded(2));
+  EXPECT_TRUE(run.faded(3));
 }
 
 TEST_F(CompletionTest, AListThatIsNotAListOfGamesLeavesTheScenesOwnIcons) {
@@ -189,7 +197,10 @@ TEST_F(CompletionTest, AListThatIsNotAListOfGamesLeavesTheScenesOwnIcons) {
         Case{"an object", "{\"data\": []}", 200}, Case{"oversized", oversized, 200}}) {
     SCOPED_TRACE(c.what);
     Completion run(BuildKind::web, list(c.body, c.status));
-    for (int i = 1; i <= 4; ++i) EXPECT_FALSE(run.downloaded(i)) << i;
+    for (int i = 1; i <= 4; ++i) {
+      EXPECT_FALSE(run.downloaded(i)) << i;
+      EXPECT_TRUE(run.faded(i)) << i;
+    }
     EXPECT_EQ(server_->requests(), 0);
     EXPECT_TRUE(run.screen()->allGames.empty());
     // The game goes on: the score shows and the menu is gone.
@@ -216,6 +227,7 @@ TEST_F(CompletionTest, ABrokenOrOversizedOrNonWebIconIsSkippedAndTheNextOneTried
 TEST_F(CompletionTest, OffTheWebPageTheIconsOpenNothing) {
   Completion run(BuildKind::other, list(with_host(games(4), host())));
   EXPECT_TRUE(run.downloaded(1));
+  EXPECT_TRUE(run.faded(1));
   run.play("tap GameComplete/game1\ntap GameComplete/more\n");
   EXPECT_TRUE(run.session->opener().requests().empty());
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "app/behaviours.hpp"
 #include "app/headless_session.hpp"
@@ -326,6 +327,55 @@ TEST(Render, WhatAWholeViewCoverHidesStaysHidden) {
     EXPECT_TRUE(near(at(img, x0 + 150, 50), c.over, 2)) << c.what;
     EXPECT_TRUE(near(at(img, c.out_w == 200 ? 5 : 10, 50), c.bar, 2))
         << c.what << ": " << show(at(img, 10, 50));
+  }
+}
+
+// What lies under a translucent cover is composed once and copied while it stays the same;
+// every change under it, in it or over it shows in the next frame, exactly as a renderer that
+// never drew before draws it.
+TEST(Render, AKeptCompositionUnderACoverNeverShowsAStaleFrame) {
+  SceneWorld w(kCoverScene, fs::temp_directory_path());
+  w.world->find("Cover")->sprite()->color.a = 0.5f;
+  w.world->step();
+  OffscreenCanvas kept(200, 100);
+  Node& under = *w.world->find("Under");
+  Node& cover = *w.world->find("Cover");
+  Node& over = *w.world->find("Over");
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"nothing", [] {}},
+      {"nothing again", [] {}},
+      {"under moved",
+       [&] {
+         under.set_local_position({-0.3f, 0.1f, 0});
+       }},
+      {"under recoloured",
+       [&] {
+         under.sprite()->color = {1, 1, 0, 1};
+       }},
+      {"under hidden", [&] { under.set_active(false); }},
+      {"under shown", [&] { under.set_active(true); }},
+      {"cover fainter", [&] { cover.sprite()->color.a = 0.25f; }},
+      {"over moved",
+       [&] {
+         over.set_local_position({0.2f, -0.2f, 0});
+       }},
+      {"camera moved",
+       [&] {
+         w.world->camera().position = {0.1f, 0};
+       }},
+  };
+  for (const Change& c : changes) {
+    c.make();
+    w.world->step();
+    kept.draw(*w.world);
+    OffscreenCanvas fresh(200, 100);
+    fresh.draw(*w.world);
+    const Image a = *kept.pixels(), b = *fresh.pixels();
+    EXPECT_EQ(pixels_off(a, b, 0), 0) << c.what;
   }
 }
 

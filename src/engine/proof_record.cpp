@@ -1,0 +1,83 @@
+#include "engine/proof_record.hpp"
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+namespace lodge {
+
+void Digest::bytes(const void* p, std::size_t n) {
+  const auto* b = static_cast<const unsigned char*>(p);
+  for (std::size_t i = 0; i < n; ++i) {
+    h_ ^= b[i];
+    h_ *= 0x100000001b3ull;
+  }
+}
+
+Digest& Digest::add(std::string_view text) {
+  const std::uint64_t n = text.size();
+  bytes("s", 1);
+  bytes(&n, sizeof n);
+  bytes(text.data(), text.size());
+  return *this;
+}
+
+Digest& Digest::add(std::int64_t number) {
+  bytes("i", 1);
+  bytes(&number, sizeof number);
+  return *this;
+}
+
+Digest& Digest::add(const std::vector<int>& numbers) {
+  const std::uint64_t n = numbers.size();
+  bytes("v", 1);
+  bytes(&n, sizeof n);
+  for (int v : numbers) {
+    const std::int64_t w = v;
+    bytes(&w, sizeof w);
+  }
+  return *this;
+}
+
+std::string Digest::hex(std::uint64_t v) {
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
+  return buf;
+}
+
+void ProofRecord::begin(std::string_view scene_text) {
+  scene_ = Digest().add(scene_text).value();
+  trusted_.clear();
+  made_.clear();
+  spared_ = 0;
+  // Outside input: anything that is not a record of this very scene is no record at all.
+  nlohmann::json doc = nlohmann::json::parse(offered_, nullptr, false);
+  offered_.clear();
+  if (refused_ || !doc.is_object() || doc.value("format", 0) != 1 || !doc.contains("scene") ||
+      !doc["scene"].is_string() || doc["scene"].get<std::string>() != Digest::hex(scene_) ||
+      !doc.contains("proofs") || !doc["proofs"].is_object())
+    return;
+  for (auto& [key, value] : doc["proofs"].items()) {
+    if (!value.is_string()) continue;
+    const std::string v = value.get<std::string>();
+    unsigned long long d = 0;
+    char tail = 0;
+    if (v.size() == 16 && std::sscanf(v.c_str(), "%16llx%c", &d, &tail) == 1)
+      trusted_[key] = static_cast<std::uint64_t>(d);
+  }
+}
+
+bool ProofRecord::holds(const std::string& key, std::uint64_t inputs) {
+  auto it = trusted_.find(key);
+  if (it == trusted_.end() || it->second != inputs) return false;
+  ++spared_;
+  return true;
+}
+
+std::string ProofRecord::text() const {
+  nlohmann::json proofs = nlohmann::json::object();
+  for (auto& [key, d] : made_) proofs[key] = Digest::hex(d);
+  nlohmann::json doc = {{"format", 1}, {"scene", Digest::hex(scene_)}, {"proofs", proofs}};
+  return doc.dump(1) + "\n";
+}
+
+}  // namespace lodge
