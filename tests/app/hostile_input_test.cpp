@@ -114,6 +114,16 @@ TEST_F(HostileInput, EachFileIsAProblemNamedWithAStatusNoSignalAndBoundedMemory)
     write(scene_dir() / "scene.json", scene_json);
     return std::vector<std::string>{"check", "--scene", scene_dir().string()};
   };
+  // `lodge run` of the basic scene resuming the save file `name`.
+  auto with_save = [&](const std::string& name) {
+    return std::vector<std::string>{"run",
+                                    "--scene",
+                                    basic,
+                                    "--script",
+                                    script().string(),
+                                    "--save",
+                                    (dir.path() / name).string()};
+  };
   struct Case {
     std::string what;
     std::function<std::vector<std::string>()> make;  // makes the files, gives the arguments
@@ -166,50 +176,27 @@ TEST_F(HostileInput, EachFileIsAProblemNamedWithAStatusNoSignalAndBoundedMemory)
       {"a save that is a named pipe",
        [&] {
          mkfifo((dir.path() / "save.txt").c_str(), 0600);
-         return std::vector<std::string>{"run",
-                                         "--scene",
-                                         basic,
-                                         "--script",
-                                         script(),
-                                         "--save",
-                                         (dir.path() / "save.txt").string()};
+         return with_save("save.txt");
        },
        kExitUnusable, "cannot read the save file"},
       {"a save that is a link to /dev/zero",
        [&] {
          fs::create_symlink("/dev/zero", dir.path() / "zero.txt");
-         return std::vector<std::string>{"run",
-                                         "--scene",
-                                         basic,
-                                         "--script",
-                                         script(),
-                                         "--save",
-                                         (dir.path() / "zero.txt").string()};
+         return with_save("zero.txt");
        },
        kExitUnusable, "zero.txt: not a regular file"},
       {"a save that holds no save",
        [&] {
          write(dir.path() / "notes.txt", "my notes");
-         return std::vector<std::string>{"run",
-                                         "--scene",
-                                         basic,
-                                         "--script",
-                                         script(),
-                                         "--save",
-                                         (dir.path() / "notes.txt").string()};
+         return with_save("notes.txt");
        },
        kExitUnusable, "notes.txt is not a save file"},
       {"a save that holds no save, a fresh start asked for",
        [&] {
          write(dir.path() / "notes.txt", "my notes");
-         return std::vector<std::string>{"run",
-                                         "--scene",
-                                         basic,
-                                         "--script",
-                                         script(),
-                                         "--save",
-                                         (dir.path() / "notes.txt").string(),
-                                         "--fresh-if-not-a-save"};
+         auto args = with_save("notes.txt");
+         args.push_back("--fresh-if-not-a-save");
+         return args;
        },
        kExitPassed, "a fresh game starts"},
       {"a data folder that is a file",

@@ -11,6 +11,7 @@ import { fileURLToPath } from 'node:url';
 import { execFileSync } from 'node:child_process';
 import { chromium } from 'playwright-core';
 import { serve } from '../../web/static_server.mjs';
+import { node, tap, until } from './game_page.mjs';
 
 const source = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const site = path.resolve(process.env.LODGE_SITE || path.join(source, 'build/web/site'));
@@ -164,29 +165,6 @@ async function untilPlaying(page) {
     const s = g.status();
     return s.phase === 'playing' && s.frames > 3;
   }, null, { timeout: 20000 });
-}
-
-const node = (page, p) => page.evaluate((q) => window.LodgePage.game.node(q), p);
-
-// Until a node shows (or no longer does: hidden, or gone from the scene).
-async function until(page, p, active, timeout = 5000) {
-  await page.waitForFunction(([q, a]) => {
-    const n = window.LodgePage.game.node(q);
-    return a ? n.found && n.active : !(n.found && n.active);
-  }, [p, active], { timeout }).catch(async () => {
-    assert.fail(`${p} is not ${active ? 'shown' : 'hidden'}: ${JSON.stringify(await node(page, p))}`);
-  });
-}
-
-// A press held as a player's tap (rooms ask for a longer hold than buttons).
-async function tap(page, p, hold = 250) {
-  const n = await node(page, p);
-  assert.ok(n.found && n.active, `${p} cannot be tapped: ${JSON.stringify(n)}`);
-  await page.mouse.move(n.x, n.y);
-  await page.mouse.down();
-  await page.waitForTimeout(hold);
-  await page.mouse.up();
-  await page.waitForTimeout(120);
 }
 
 async function newGame(page) {
