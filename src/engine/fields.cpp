@@ -162,7 +162,7 @@ const FieldOps& FieldTraits<NodeRef>::ops() {
                             if (!J(j).is_string()) return "expected a node path";
                             // Paths resolve once the whole tree exists; the loader finishes them.
                             ctx.refs.push_back({static_cast<NodeRef*>(m), J(j).get<std::string>(),
-                                                ctx.base, nullptr, ctx.node_path, ctx.setting});
+                                                ctx.base, nullptr, ctx.setting_text()});
                             return {};
                           },
                           &copy_plain<NodeRef>};
@@ -186,6 +186,19 @@ const FieldOps& FieldTraits<std::vector<bool>>::ops() {
   return o;
 }
 
+std::string LoadContext::setting_text() const {
+  std::string out;
+  for (const Step& s : setting) {
+    if (s.index != Step::kName) {
+      out += '[' + std::to_string(s.index) + ']';
+    } else {
+      if (!out.empty()) out += '.';
+      out += s.name;
+    }
+  }
+  return out;
+}
+
 bool load_field(const FieldOps& ops, void* member, const void* jp, LoadContext& ctx) {
   const json& j = J(jp);
   switch (ops.kind) {
@@ -202,14 +215,15 @@ bool load_field(const FieldOps& ops, void* member, const void* jp, LoadContext& 
         ctx.fail(std::string("expected a list of ") + ops.sequence->element->type_name);
         return false;
       }
-      ops.sequence->resize(member, j.size());
+      const auto& items = j.get_ref<const json::array_t&>();
+      ops.sequence->resize(member, items.size());
       bool ok = true;
-      std::string outer = ctx.setting;
-      for (std::size_t i = 0; i < j.size(); ++i) {
-        ctx.setting = outer + "[" + std::to_string(i) + "]";
-        ok &= load_field(*ops.sequence->element, ops.sequence->at(member, i), &j[i], ctx);
+      ctx.setting.emplace_back();
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        ctx.setting.back() = {{}, i};
+        ok &= load_field(*ops.sequence->element, ops.sequence->at(member, i), &items[i], ctx);
       }
-      ctx.setting = outer;
+      ctx.setting.pop_back();
       return ok;
     }
     case FieldKind::record: {
@@ -220,9 +234,9 @@ bool load_field(const FieldOps& ops, void* member, const void* jp, LoadContext& 
       Fields f;
       ops.describe(member, f);
       bool ok = true;
-      std::string outer = ctx.setting;
-      for (auto& [key, value] : j.items()) {
-        ctx.setting = outer.empty() ? key : outer + "." + key;
+      ctx.setting.emplace_back();
+      for (const auto& [key, value] : j.get_ref<const json::object_t&>()) {
+        ctx.setting.back() = {key};
         const Field* field = f.find(key);
         if (!field) {
           ctx.fail("unknown setting");
@@ -231,7 +245,7 @@ bool load_field(const FieldOps& ops, void* member, const void* jp, LoadContext& 
         }
         ok &= load_field(*field->ops, field->member, &value, ctx);
       }
-      ctx.setting = outer;
+      ctx.setting.pop_back();
       return ok;
     }
   }

@@ -105,6 +105,9 @@ struct Field {
 
 class Fields {
  public:
+  // Room for any behaviour's list at once: a scene load describes every component and
+  // behaviour it reads, and growing each list step by step was most of that cost.
+  Fields() { fields_.reserve(16); }
   template <class T>
   Fields& add(std::string_view name, T& member) {
     fields_.push_back({name, &member, &field_ops<T>()});
