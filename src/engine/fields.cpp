@@ -3,15 +3,14 @@
 #include <cstdint>
 #include <limits>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/load_context.hpp"
 #include "engine/node.hpp"
+#include "engine/scene_value.hpp"
 #include "engine/world.hpp"
 
 namespace lodge {
 
-using nlohmann::json;
+using Value = SceneValue;
 
 void NodeRef::set(Node* node) {
   if (!node) {
@@ -31,8 +30,8 @@ const Field* Fields::find(std::string_view name) const {
 
 namespace {
 
-const json& J(const void* p) {
-  return *static_cast<const json*>(p);
+const Value& J(const void* p) {
+  return *static_cast<const Value*>(p);
 }
 
 template <class T>
@@ -42,7 +41,7 @@ void copy_plain(void* dst, const void* src) {
 
 // A number of a scene setting, whole or not, within 1e9, compared in its own type before it is
 // converted (fractional ones the loader has vetted already).
-bool bounded_float(const json& j, float& out) {
+bool bounded_float(const Value& j, float& out) {
   constexpr std::uint64_t max = 1'000'000'000;
   if (j.is_number_unsigned()) {
     if (j.get<std::uint64_t>() > max) return false;
@@ -56,7 +55,7 @@ bool bounded_float(const json& j, float& out) {
   return true;
 }
 
-std::string read_floats(const json& j, float* out, std::size_t min, std::size_t max) {
+std::string read_floats(const Value& j, float* out, std::size_t min, std::size_t max) {
   if (j.is_number() && min <= 1) {
     if (!bounded_float(j, out[0])) return "expected a number within 1e9";
     return {};
@@ -74,7 +73,7 @@ std::string read_floats(const json& j, float* out, std::size_t min, std::size_t 
 template <class T>
 std::string load_asset(void* m, const void* jp, LoadContext& ctx,
                        const T* (Assets::*lookup)(std::string_view) const, const char* what) {
-  const json& j = J(jp);
+  const Value& j = J(jp);
   if (j.is_null()) {
     *static_cast<const T**>(m) = nullptr;
     return {};
@@ -172,10 +171,10 @@ const FieldOps& FieldTraits<NodeRef>::ops() {
 const FieldOps& FieldTraits<std::vector<bool>>::ops() {
   static const FieldOps o{FieldKind::scalar, "list of true or false",
                           [](void* m, const void* jp, LoadContext&) -> std::string {
-                            const json& j = J(jp);
+                            const Value& j = J(jp);
                             if (!j.is_array()) return "expected a list of true or false";
                             std::vector<bool> v;
-                            for (auto& e : j) {
+                            for (const Value& e : j.items()) {
                               if (!e.is_boolean()) return "expected a list of true or false";
                               v.push_back(e.get<bool>());
                             }
@@ -200,7 +199,7 @@ std::string LoadContext::setting_text() const {
 }
 
 bool load_field(const FieldOps& ops, void* member, const void* jp, LoadContext& ctx) {
-  const json& j = J(jp);
+  const Value& j = J(jp);
   switch (ops.kind) {
     case FieldKind::scalar:
     case FieldKind::node_ref: {
@@ -215,7 +214,7 @@ bool load_field(const FieldOps& ops, void* member, const void* jp, LoadContext& 
         ctx.fail(std::string("expected a list of ") + ops.sequence->element->type_name);
         return false;
       }
-      const auto& items = j.get_ref<const json::array_t&>();
+      const auto items = j.items();
       ops.sequence->resize(member, items.size());
       bool ok = true;
       ctx.setting.emplace_back();
@@ -235,7 +234,7 @@ bool load_field(const FieldOps& ops, void* member, const void* jp, LoadContext& 
       ops.describe(member, f);
       bool ok = true;
       ctx.setting.emplace_back();
-      for (const auto& [key, value] : j.get_ref<const json::object_t&>()) {
+      for (const auto& [key, value] : j.members()) {
         ctx.setting.back() = {key};
         const Field* field = f.find(key);
         if (!field) {

@@ -79,7 +79,7 @@ struct SequenceOps {
 struct FieldOps {
   FieldKind kind;
   const char* type_name;  // for messages: "number", "node path", "list of ..."
-  // scalar: parses `json` (a `const nlohmann::json*`) into the member, or returns an error.
+  // scalar: parses `json` (a `const SceneValue*`) into the member, or returns an error.
   std::string (*load)(void* member, const void* json, LoadContext& ctx) = nullptr;
   // scalar and node_ref: copies one value.
   void (*copy)(void* dst, const void* src) = nullptr;

@@ -4,18 +4,18 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
 
 #include "engine/asset_catalog.hpp"
 #include "engine/load_context.hpp"
+#include "engine/scene_value.hpp"
 #include "engine/text_file.hpp"
 #include "engine/world.hpp"
 
 namespace lodge {
 
-using nlohmann::json;
+using Value = SceneValue;
 namespace fs = std::filesystem;
 
 std::string SceneProblem::text() const {
@@ -41,43 +41,39 @@ std::string cut_for_message(std::string_view text, std::size_t max) {
 
 namespace {
 
-using Object = json::object_t;
-using Array = json::array_t;
-
-// The member `key` of `j`, or nothing (also when `j` is no object): one look-up, no copy.
-const json* member(const json& j, std::string_view key) {
-  if (!j.is_object()) return nullptr;
-  const Object& o = j.get_ref<const Object&>();
-  auto it = o.find(key);
-  return it == o.end() ? nullptr : &it->second;
-}
-
 // Replaces "{i}" in every text of a template by the index; every byte of text it writes is
-// counted in `written`.
-json substitute(const json& j, const std::string& index, std::size_t& written) {
+// counted in `written`. Keys stay as they are, and texts without "{i}" are shared with the
+// template.
+Value substitute(SceneDocument& doc, const Value& j, const std::string& index,
+                 std::size_t& written) {
   if (j.is_string()) {
-    std::string s = j.get<std::string>();
-    for (std::size_t at = s.find("{i}"); at != std::string::npos; at = s.find("{i}", at)) {
+    std::size_t at = j.text().find("{i}");
+    if (at == std::string_view::npos) {
+      written += j.text().size();
+      return j;
+    }
+    std::string s(j.text());
+    for (; at != std::string::npos; at = s.find("{i}", at)) {
       s.replace(at, 3, index);
       at += index.size();
     }
     written += s.size();
-    return s;
+    return doc.string(s);
   }
   if (j.is_array()) {
-    json out = json::array();
-    auto& items = out.get_ref<Array&>();
+    std::vector<Value> items;
     items.reserve(j.size());
-    for (auto& e : j.get_ref<const Array&>()) items.push_back(substitute(e, index, written));
-    return out;
+    for (const Value& e : j.items()) items.push_back(substitute(doc, e, index, written));
+    return doc.array(items);
   }
   if (j.is_object()) {
-    json out = json::object();
-    for (auto& [k, v] : j.get_ref<const Object&>()) {
+    std::vector<Value::Member> members;
+    members.reserve(j.size());
+    for (const auto& [k, v] : j.members()) {
       written += k.size();
-      out[k] = substitute(v, index, written);
+      members.push_back({k, substitute(doc, v, index, written)});
     }
-    return out;
+    return doc.object(members);
   }
   return j;
 }
@@ -169,19 +165,16 @@ class Loader {
 
  private:
   void read_all(const std::string& text) {
-    json doc;
-    try {
-      // Read through a view, as every other JSON text of the game is: one parser in the web
-      // module instead of one per kind of input.
-      doc = json::parse(std::string_view(text));
-    } catch (const json::parse_error& e) {
-      report_parse_error(text, e);
-      return;
-    } catch (const json::exception& e) {
-      // A number beyond any type, such as 1e400, fails the parse as out of range.
-      problem(nullptr, "", std::string("not a readable JSON file: ") + e.what());
+    SceneDocument::Failure failure;
+    if (!doc_.parse(text, failure)) {
+      if (failure.syntax)
+        report_parse_error(text, failure);
+      else
+        // A number beyond any type, such as 1e400, fails the parse as out of range.
+        problem(nullptr, "", "not a readable JSON file: " + failure.what);
       return;
     }
+    const Value& doc = doc_.root();
     std::vector<VetStep> where;
     vet(doc, where);
     if (!result_.ok()) return;
@@ -189,7 +182,7 @@ class Loader {
       problem(nullptr, "", "a scene file holds one JSON object");
       return;
     }
-    for (const auto& [key, value] : doc.get_ref<const Object&>()) {
+    for (const auto& [key, value] : doc.members()) {
       if (key == "resolution")
         read_resolution(value);
       else if (key == "camera")
@@ -212,9 +205,9 @@ class Loader {
         problem(nullptr, key, "unknown scene setting");
     }
     // Cursors name pictures; clips are read before nodes name them.
-    if (const json* c = member(doc, "cursors")) read_table(*c, "cursors", &Loader::read_cursor);
-    if (const json* c = member(doc, "clips")) read_table(*c, "clips", &Loader::read_clip);
-    const json* root_json = member(doc, "root");
+    if (const Value* c = doc.find("cursors")) read_table(*c, "cursors", &Loader::read_cursor);
+    if (const Value* c = doc.find("clips")) read_table(*c, "clips", &Loader::read_clip);
+    const Value* root_json = doc.find("root");
     if (!root_json || !root_json->is_object()) {
       problem(nullptr, "root", "the scene needs a root node object");
       return;
@@ -253,7 +246,7 @@ class Loader {
 
   // A step of the vetting walk: an object's key, or (without one) an array's index.
   struct VetStep {
-    const std::string* key;
+    const std::string_view* key;
     std::size_t index;
   };
 
@@ -261,7 +254,7 @@ class Loader {
   // finite and fits any type it may become, and nothing nests deeper than a scene ever does,
   // so no later step can overflow a conversion or the stack. Whole numbers are checked where
   // they are read (`number`, `whole`, the settings' own readers), which can name the node.
-  void vet(const json& j, std::vector<VetStep>& where) {
+  void vet(const Value& j, std::vector<VetStep>& where) {
     auto at = [&] {
       std::string path;
       for (const auto& w : where) {
@@ -286,7 +279,7 @@ class Loader {
       if ((!std::isfinite(v) || std::fabs(v) > kMaxMagnitude) && listing())
         record("", at(), "a number beyond 1e9 in size");
     } else if (j.is_object()) {
-      for (const auto& [k, v] : j.get_ref<const Object&>()) {
+      for (const auto& [k, v] : j.members()) {
         if (v.is_primitive() && !v.is_number_float() && where.size() < kMaxDepth) continue;
         where.push_back({&k, 0});
         vet(v, where);
@@ -294,7 +287,7 @@ class Loader {
         if (too_many_problems()) return;
       }
     } else if (j.is_array()) {
-      const Array& items = j.get_ref<const Array&>();
+      const auto items = j.items();
       for (std::size_t i = 0; i < items.size(); ++i) {
         if (items[i].is_primitive() && !items[i].is_number_float() && where.size() < kMaxDepth)
           continue;
@@ -320,9 +313,9 @@ class Loader {
   // A copy of a template for one number, counted against the total every expansion shares;
   // nothing once the total is spent (said once, in the setting `where()` names).
   template <class Where>
-  std::optional<json> expand(const json& j, std::int64_t number, Where&& where) {
+  std::optional<Value> expand(const Value& j, std::int64_t number, Where&& where) {
     if (expanded_bytes_ > limits_.max_expanded_bytes) return std::nullopt;
-    json out = substitute(j, std::to_string(number), expanded_bytes_);
+    Value out = substitute(doc_, j, std::to_string(number), expanded_bytes_);
     if (expanded_bytes_ > limits_.max_expanded_bytes) {
       problem(nullptr, where(),
               "repeats and numbered entries write out more than " +
@@ -344,7 +337,7 @@ class Loader {
     return true;
   }
 
-  void report_parse_error(const std::string& text, const json::parse_error& e) {
+  void report_parse_error(const std::string& text, const SceneDocument::Failure& e) {
     std::size_t line = 1, col = 1;
     for (std::size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
       if (text[i] == '\n')
@@ -352,7 +345,7 @@ class Loader {
       else
         ++col;
     }
-    std::string what = e.what();
+    const std::string& what = e.what;
     auto at = what.find("syntax error");
     problem(nullptr, "",
             "not valid JSON at line " + std::to_string(line) + ", column " + std::to_string(col) +
@@ -360,7 +353,7 @@ class Loader {
   }
   // A whole number within ±`max`, compared in its own type before any conversion (2^64 - 1
   // converted first would pass as -1).
-  static bool whole(const json& j, std::int64_t& out,
+  static bool whole(const Value& j, std::int64_t& out,
                     std::int64_t max = static_cast<std::int64_t>(kMaxMagnitude)) {
     if (j.is_number_unsigned()) {
       if (j.get<std::uint64_t>() > static_cast<std::uint64_t>(max)) return false;
@@ -374,7 +367,7 @@ class Loader {
   // The numbers of a range name nodes and assets, and may be any 32-bit number.
   static constexpr std::int64_t kMaxRangeEnd = std::numeric_limits<std::int32_t>::max();
   // Any number within 1e9, whole or not (fractional ones were vetted).
-  static bool number(const json& j, float& out) {
+  static bool number(const Value& j, float& out) {
     std::int64_t w = 0;
     if (j.is_number_float())
       out = j.get<float>();
@@ -384,14 +377,14 @@ class Loader {
       return false;
     return true;
   }
-  static bool numbers(const json& j, float* out, std::size_t min, std::size_t max) {
+  static bool numbers(const Value& j, float* out, std::size_t min, std::size_t max) {
     if (!j.is_array() || j.size() < min || j.size() > max) return false;
     for (std::size_t i = 0; i < j.size(); ++i)
       if (!number(j[i], out[i])) return false;
     return true;
   }
 
-  void read_resolution(const json& j) {
+  void read_resolution(const Value& j) {
     float v[2];
     if (!numbers(j, v, 2, 2) || v[0] < 1 || v[1] < 1) {
       problem(nullptr, "resolution", "expected [width, height] in pixels");
@@ -401,27 +394,27 @@ class Loader {
     world_.camera().height = static_cast<int>(v[1]);
   }
 
-  void read_camera(const json& j) {
+  void read_camera(const Value& j) {
     if (!j.is_object()) return problem(nullptr, "camera", "expected an object");
-    for (const auto& [k, v] : j.get_ref<const Object&>()) {
+    for (const auto& [k, v] : j.members()) {
       float p[2];
       if (k == "position" && numbers(v, p, 2, 2))
         world_.camera().position = {p[0], p[1]};
       else if (float f = 0; k == "size" && number(v, f) && f > 0)
         world_.camera().size = f;
       else
-        problem(nullptr, "camera." + k,
+        problem(nullptr, "camera." + std::string(k),
                 k == "position" || k == "size" ? "bad value" : "unknown setting");
     }
   }
 
-  using TableReader = void (Loader::*)(const std::string& name, const json& j, const EntryAt& at);
-  void read_table(const json& j, std::string_view key, TableReader reader) {
+  using TableReader = void (Loader::*)(const std::string& name, const Value& j, const EntryAt& at);
+  void read_table(const Value& j, std::string_view key, TableReader reader) {
     if (!j.is_object()) return problem(nullptr, key, "expected an object of named entries");
-    for (const auto& [name, value] : j.get_ref<const Object&>()) {
+    for (const auto& [name, value] : j.members()) {
       // "obj{i}": {"numbers": [1, 104], "file": "art/obj{i}.png"} declares one per number.
-      if (const json* numbers = member(value, "numbers")) {
-        const json& r = *numbers;
+      if (const Value* numbers = value.find("numbers")) {
+        const Value& r = *numbers;
         const EntryAt at{key, name};
         const std::string where = at.text(".numbers");
         // Both ends within 32 bits, so the count below cannot wrap; the loop runs by count, never
@@ -433,22 +426,24 @@ class Loader {
                   "expected [first, last], 32-bit whole numbers, at most 100001 of them");
           continue;
         }
-        json entry = value;
-        entry.erase("numbers");
-        const json template_name = name;
+        const Value entry = doc_.without_member(value, "numbers");
+        const Value template_name = doc_.string(name);
         const std::int64_t count = last - first + 1;
         for (std::int64_t k = 0; k < count; ++k) {
           if (!count_asset(at, ".numbers") || too_many_problems()) return;
+          // Each copy is read at once, so the next one takes its room.
+          const SceneDocument::Mark mark = doc_.mark();
           auto one_name = expand(template_name, first + k, [&] { return where; });
           auto one = one_name ? expand(entry, first + k, [&] { return where; }) : std::nullopt;
           if (!one) return;
-          const std::string& n = one_name->get_ref<const std::string&>();
+          const std::string n = one_name->get<std::string>();
           (this->*reader)(n, *one, EntryAt{key, n});
+          doc_.release(mark);
         }
         continue;
       }
       if (!count_asset({key, name})) return;
-      (this->*reader)(name, value, EntryAt{key, name});
+      (this->*reader)(std::string(name), value, EntryAt{key, name});
     }
   }
 
@@ -460,13 +455,13 @@ class Loader {
     return false;
   }
 
-  void read_picture(const std::string& name, const json& j, const EntryAt& at) {
+  void read_picture(const std::string& name, const Value& j, const EntryAt& at) {
     auto p = std::make_unique<Picture>();
     p->name = name;
     if (j.is_string()) {
       p->file = j.get<std::string>();
     } else if (j.is_object()) {
-      for (const auto& [k, v] : j.get_ref<const Object&>()) {
+      for (const auto& [k, v] : j.members()) {
         float f[2];
         if (k == "file" && v.is_string())
           p->file = v.get<std::string>();
@@ -477,7 +472,7 @@ class Loader {
         else if (k == "size" && numbers(v, f, 2, 2))
           p->width = int(f[0]), p->height = int(f[1]);
         else
-          problem(nullptr, at.text() + "." + k,
+          problem(nullptr, at.text(".") + std::string(k),
                   k == "file" || k == "ppu" || k == "pivot" || k == "size" ? "bad value"
                                                                            : "unknown setting");
       }
@@ -508,11 +503,11 @@ class Loader {
   }
 
   template <class T>
-  void read_file_asset(Assets::Table<T>& table, const std::string& name, const json& j,
+  void read_file_asset(Assets::Table<T>& table, const std::string& name, const Value& j,
                        const EntryAt& at) {
     auto a = std::make_unique<T>();
     a->name = name;
-    const json* file = member(j, "file");
+    const Value* file = j.find("file");
     if (j.is_string())
       a->file = j.get<std::string>();
     else if (j.size() == 1 && file && file->is_string())
@@ -522,39 +517,39 @@ class Loader {
     check_file(a->file, at);
     table[name] = std::move(a);
   }
-  void read_sound(const std::string& n, const json& j, const EntryAt& at) {
+  void read_sound(const std::string& n, const Value& j, const EntryAt& at) {
     read_file_asset(world_.assets().sounds, n, j, at);
   }
-  void read_font(const std::string& n, const json& j, const EntryAt& at) {
+  void read_font(const std::string& n, const Value& j, const EntryAt& at) {
     read_file_asset(world_.assets().fonts, n, j, at);
   }
 
-  void read_cursor(const std::string& name, const json& j, const EntryAt& at) {
+  void read_cursor(const std::string& name, const Value& j, const EntryAt& at) {
     auto c = std::make_unique<Cursor>();
     c->name = name;
     if (!j.is_object())
       return problem(nullptr, at.text(), "expected {\"picture\": ..., \"hotspot\": [x, y]}");
-    for (const auto& [k, v] : j.get_ref<const Object&>()) {
+    for (const auto& [k, v] : j.members()) {
       float f[2];
       if (k == "picture" && v.is_string()) {
-        c->picture = world_.assets().picture(v.get_ref<const std::string&>());
+        c->picture = world_.assets().picture(v.text());
         if (!c->picture)
           problem(nullptr, at.text(".picture"),
                   "no picture named \"" + v.get<std::string>() + "\"");
       } else if (k == "hotspot" && numbers(v, f, 2, 2)) {
         c->hotspot = {f[0], f[1]};
       } else {
-        problem(nullptr, at.text() + "." + k, "unknown setting or bad value");
+        problem(nullptr, at.text(".") + std::string(k), "unknown setting or bad value");
       }
     }
     world_.assets().cursors[name] = std::move(c);
   }
 
-  void read_clip(const std::string& name, const json& j, const EntryAt& at) {
+  void read_clip(const std::string& name, const Value& j, const EntryAt& at) {
     auto c = std::make_unique<Clip>();
     c->name = name;
     if (!j.is_object()) return problem(nullptr, at.text(), "expected a clip object");
-    for (const auto& [k, v] : j.get_ref<const Object&>()) {
+    for (const auto& [k, v] : j.members()) {
       if (k == "length" && number(v, c->length))
         continue;
       else if (k == "loop" && v.is_boolean())
@@ -563,7 +558,7 @@ class Loader {
         for (std::size_t i = 0; i < v.size(); ++i)
           read_track(*c, v[i], at.text(".tracks[" + std::to_string(i) + "]"));
       } else {
-        problem(nullptr, at.text() + "." + k, "unknown setting or bad value");
+        problem(nullptr, at.text(".") + std::string(k), "unknown setting or bad value");
       }
     }
     if (c->length <= 0)
@@ -571,7 +566,7 @@ class Loader {
         for (auto& key : t.keys) c->length = std::max(c->length, key.time);
     world_.assets().clips[name] = std::move(c);
   }
-  void read_track(Clip& clip, const json& j, const std::string& setting) {
+  void read_track(Clip& clip, const Value& j, const std::string& setting) {
     static const std::pair<const char*, Clip::Property> props[] = {
         {"local_position", Clip::Property::local_position},
         {"local_scale", Clip::Property::local_scale},
@@ -581,7 +576,7 @@ class Loader {
     Clip::Track t;
     if (!j.is_object()) return problem(nullptr, setting, "expected a track object");
     bool have_property = false;
-    for (auto& [k, v] : j.items()) {
+    for (const auto& [k, v] : j.members()) {
       if (k == "path" && v.is_string()) {
         t.path = v.get<std::string>();
       } else if (k == "property" && v.is_string()) {
@@ -591,7 +586,7 @@ class Loader {
           problem(nullptr, setting + ".property",
                   "unknown property \"" + v.get<std::string>() + "\"");
       } else if (k == "keys" && v.is_array()) {
-        for (auto& key : v) {
+        for (const Value& key : v.items()) {
           float f[3] = {0, 0, 0};
           Clip::Key ck;
           if (!key.is_array() || key.size() != 2 || !number(key[0], ck.time)) {
@@ -614,7 +609,7 @@ class Loader {
           t.keys.push_back(ck);
         }
       } else {
-        problem(nullptr, setting + "." + k, "unknown setting or bad value");
+        problem(nullptr, setting + "." + std::string(k), "unknown setting or bad value");
       }
     }
     if (!have_property) problem(nullptr, setting, "a track needs a property");
@@ -622,7 +617,7 @@ class Loader {
   }
 
   // --- nodes ---
-  bool vec3(const json& v, Vec3& out, float fill) {
+  bool vec3(const Value& v, Vec3& out, float fill) {
     float f[3] = {fill, fill, fill};
     if (float x = 0; v.is_number()) {
       if (!number(v, x)) return false;
@@ -635,14 +630,14 @@ class Loader {
     return true;
   }
 
-  void read_node(Node& n, const json& j, const NodeAt& here) {
-    if (const json* name = member(j, "name")) {
+  void read_node(Node& n, const Value& j, const NodeAt& here) {
+    if (const Value* name = j.find("name")) {
       if (!name->is_string())
         problem(&here, "name", "expected a text");
-      else if (n.name() != name->get_ref<const std::string&>())
+      else if (n.name() != name->text())
         n.set_name(name->get<std::string>());
     }
-    for (const auto& [k, v] : j.get_ref<const Object&>()) {
+    for (const auto& [k, v] : j.members()) {
       if (k == "name" || k == "children" || k == "behaviours") continue;
       Vec3 t;
       if (k == "tag" && v.is_string())
@@ -673,21 +668,21 @@ class Loader {
                     ? "bad value"
                     : "unknown node setting");
     }
-    if (const json* c = member(j, "collider")) read_collider(n, *c, here);
-    if (const json* b = member(j, "behaviours")) read_behaviours(n, *b, here);
-    if (const json* c = member(j, "children")) {
+    if (const Value* c = j.find("collider")) read_collider(n, *c, here);
+    if (const Value* b = j.find("behaviours")) read_behaviours(n, *b, here);
+    if (const Value* c = j.find("children")) {
       if (!c->is_array()) return problem(&here, "children", "expected a list of nodes");
-      const Array& children = c->get_ref<const Array&>();
+      const auto children = c->items();
       for (std::size_t i = 0; i < children.size(); ++i) read_child(n, children[i], here, i);
     }
   }
 
   static std::string child_entry(std::size_t i) { return "children[" + std::to_string(i) + "]"; }
 
-  void read_child(Node& parent, const json& c, const NodeAt& parent_at, std::size_t i) {
+  void read_child(Node& parent, const Value& c, const NodeAt& parent_at, std::size_t i) {
     if (!c.is_object()) return problem(&parent_at, child_entry(i), "expected a node object");
-    if (member(c, "repeat")) return read_repeat(parent, c, parent_at, i);
-    const json* name_json = member(c, "name");
+    if (c.find("repeat")) return read_repeat(parent, c, parent_at, i);
+    const Value* name_json = c.find("name");
     if (!name_json) {
       const std::string entry = child_entry(i);
       const NodeAt unnamed{&parent_at, entry};
@@ -700,12 +695,12 @@ class Loader {
   }
 
   // {"repeat": {"from": 0, "to": 104, "step": {"position": [0, 1.21]}, "node": {...}}}
-  void read_repeat(Node& parent, const json& c, const NodeAt& parent_at, std::size_t i) {
+  void read_repeat(Node& parent, const Value& c, const NodeAt& parent_at, std::size_t i) {
     const std::string where = child_entry(i) + ".repeat";
-    const json& r = *member(c, "repeat");
-    const json* node = member(r, "node");
-    const json* from_json = member(r, "from");
-    const json* to_json = member(r, "to");
+    const Value& r = *c.find("repeat");
+    const Value* node = r.find("node");
+    const Value* from_json = r.find("from");
+    const Value* to_json = r.find("to");
     if (c.size() != 1 || !node || !node->is_object() || !from_json || !to_json ||
         !from_json->is_number_integer() || !to_json->is_number_integer()) {
       problem(&parent_at, where,
@@ -720,11 +715,11 @@ class Loader {
         to - from > 100000)
       return problem(&parent_at, where, "bad range: at most 100001 copies, \"from\" first");
     Vec3 step_pos;
-    for (const auto& [k, v] : r.get_ref<const Object&>()) {
+    for (const auto& [k, v] : r.members()) {
       if (k == "from" || k == "to" || k == "node") continue;
-      const json* p = member(v, "position");
+      const Value* p = v.find("position");
       if (k == "step" && v.size() == 1 && p && vec3(*p, step_pos, 0)) continue;
-      problem(&parent_at, where + "." + k, "unknown setting or bad value");
+      problem(&parent_at, where + "." + std::string(k), "unknown setting or bad value");
     }
     // Named as a setting of the scene, by the place of the repeat in the tree.
     auto repeat_at = [&] { return parent_at.up ? path_text(parent_at) + "/" + where : where; };
@@ -732,28 +727,33 @@ class Loader {
     for (std::int64_t copy = 0; copy < count; ++copy) {
       const std::int64_t k = from + copy;
       if (too_many_problems()) return;
+      // Each copy is read at once, so the next one takes its room.
+      const SceneDocument::Mark mark = doc_.mark();
       auto expanded = expand(*node, k, repeat_at);
       if (!expanded) return;
-      json& copy_json = *expanded;
-      if (!member(copy_json, "name")) copy_json["name"] = std::to_string(k);
+      Value copy_json = *expanded;
+      if (!copy_json.find("name"))
+        copy_json = doc_.with_member(copy_json, "name", doc_.string(std::to_string(k)));
       if (step_pos.length() > 0) {
         Vec3 base;
-        if (const json* p = member(copy_json, "position")) vec3(*p, base, 0);
+        if (const Value* p = copy_json.find("position")) vec3(*p, base, 0);
         Vec3 p = base + step_pos * static_cast<float>(k - from);
-        copy_json["position"] = {p.x, p.y, p.z};
+        const Value xyz[] = {Value::floating(p.x), Value::floating(p.y), Value::floating(p.z)};
+        copy_json = doc_.with_member(copy_json, "position", doc_.array(xyz));
       }
-      const json& name_json = *member(copy_json, "name");
+      const Value& name_json = *copy_json.find("name");
       const std::string name = name_json.is_string() ? name_json.get<std::string>() : "node";
       const NodeAt at{&parent_at, name};
       Node* n = make_node(name, parent, at);
       if (!n) return;
       read_node(*n, copy_json, at);
+      doc_.release(mark);
     }
   }
 
   // A component's settings, read through the one list it describes, as a behaviour's are.
   template <class C>
-  void read_component(C& c, const char* key, const json& v, const NodeAt& here) {
+  void read_component(C& c, const char* key, const Value& v, const NodeAt& here) {
     Fields fields;
     c.describe(fields);
     ctx_.base = &c.node();
@@ -761,7 +761,7 @@ class Loader {
     ctx_.setting.assign(1, {key});
     if (v.is_object()) {
       ctx_.setting.emplace_back();
-      for (const auto& [name, value] : v.get_ref<const Object&>()) {
+      for (const auto& [name, value] : v.members()) {
         ctx_.setting.back() = {name};
         if (const Field* f = fields.find(name))
           load_field(*f->ops, f->member, &value, ctx_);
@@ -783,7 +783,7 @@ class Loader {
     if (!why.empty()) problem(&here, key, why);
   }
 
-  void read_collider(Node& n, const json& v, const NodeAt& here) {
+  void read_collider(Node& n, const Value& v, const NodeAt& here) {
     // `true` is a collider the size of the node's picture; `false`, none.
     if (v.is_boolean()) {
       if (v.get<bool>()) n.add_collider();
@@ -793,22 +793,22 @@ class Loader {
     read_component(n.add_collider(), "collider", v, here);
   }
 
-  void read_behaviours(Node& n, const json& list, const NodeAt& here) {
+  void read_behaviours(Node& n, const Value& list, const NodeAt& here) {
     if (!list.is_array()) return problem(&here, "behaviours", "expected a list");
-    const Array& items = list.get_ref<const Array&>();
+    const auto items = list.items();
     for (std::size_t i = 0; i < items.size(); ++i) {
-      const json& b = items[i];
-      const json* type_json = member(b, "type");
+      const Value& b = items[i];
+      const Value* type_json = b.find("type");
       if (!type_json || !type_json->is_string()) {
         problem(&here, "behaviours[" + std::to_string(i) + "]",
                 "expected an object with a \"type\"");
         continue;
       }
-      const std::string& type = type_json->get_ref<const std::string&>();
+      const std::string_view type = type_json->text();
       const BehaviourType* t = world_.registry().find(type);
       if (!t) {
         problem(&here, "behaviours[" + std::to_string(i) + "]",
-                "unknown behaviour type \"" + type + "\"");
+                "unknown behaviour type \"" + std::string(type) + "\"");
         continue;
       }
       Behaviour& beh = n.add_behaviour(*t);
@@ -818,7 +818,7 @@ class Loader {
       at_ = &here;
       ctx_.setting.assign(1, {type});
       ctx_.setting.emplace_back();
-      for (const auto& [key, value] : b.get_ref<const Object&>()) {
+      for (const auto& [key, value] : b.members()) {
         if (key == "type") continue;
         ctx_.setting.back() = {key};
         if (key == "enabled" && value.is_boolean()) {
@@ -827,7 +827,7 @@ class Loader {
         }
         const Field* f = fields.find(key);
         if (!f) {
-          ctx_.fail("unknown setting of " + type);
+          ctx_.fail("unknown setting of " + std::string(type));
           continue;
         }
         load_field(*f->ops, f->member, &value, ctx_);
@@ -870,6 +870,8 @@ class Loader {
   const AssetCatalog& catalog_;
   const SceneLimits& limits_;
   LoadContext ctx_;
+  // The file's values, and the copies repeats and numbered entries make of them.
+  SceneDocument doc_;
   // The node whose settings are being read, for the messages `ctx_` reports.
   const NodeAt* at_ = nullptr;
   SceneLoadResult result_;
