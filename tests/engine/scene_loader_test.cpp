@@ -261,6 +261,21 @@ TEST_F(LoaderTest, ProblemsNameTheirNodeWhereverItSits) {
   }
 }
 
+// The scene's values are kept in a document of the loader's own: its objects must read as a
+// JSON object read into a map does, the last of two equal keys kept, in small objects and in
+// large ones alike.
+TEST_F(LoaderTest, AKeyWrittenTwiceKeepsItsLastValue) {
+  std::string pictures;
+  for (int i = 40; i > 0; --i) pictures += "\"p" + std::to_string(i) + "\": {\"size\": [1, 1]}, ";
+  World w(log, registry);
+  auto r = load(w, R"({"pictures": {)" + pictures + R"("p7": {"size": [3, 2]}},
+    "root": {"children": [{"name": "A", "tag": "first", "active": false, "tag": "last"}]}})");
+  ASSERT_TRUE(r.ok()) << r.problems[0].text();
+  EXPECT_EQ(w.root().find("A")->tag(), "last");
+  EXPECT_EQ(w.assets().picture("p7")->width, 3);
+  EXPECT_EQ(w.assets().pictures.size(), 40u);
+}
+
 TEST_F(LoaderTest, AFaultySceneListsAllProblemsAndWakesNothing) {
   World w(log, registry);
   auto r = load(w, R"({
