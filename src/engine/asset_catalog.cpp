@@ -14,6 +14,7 @@ namespace fs = std::filesystem;
 // Names are joined as text: a scene names hundreds of files, and a path object for each, split
 // into its parts and freed again, cost more than the look at the file itself.
 std::string FolderCatalog::full_name(const std::string& file) const {
+  if (!file.empty() && file.front() == '/') return file;  // as a path joined to it would be
   std::string out = dir_.native();
   if (!out.empty() && out.back() != '/') out += '/';
   return out += file;

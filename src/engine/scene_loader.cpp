@@ -219,9 +219,8 @@ class Loader {
     if (result_.ok()) world_.replace_root(std::move(root));
   }
 
-  // Listed in full up to the cap, counted after it; names and texts in them are cut short.
-  // Whether the next problem is listed: past the cap it is only counted, and nothing is spent
-  // on naming it.
+  // Problems are listed in full up to the cap and counted after it, names and texts cut short.
+  // Whether the next one is listed: past the cap nothing is spent on naming it.
   bool listing() {
     if (result_.problems.size() < limits_.max_problems) return true;
     ++result_.unlisted;
