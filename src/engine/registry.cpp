@@ -2,9 +2,9 @@
 
 namespace lodge {
 
-const BehaviourType& BehaviourRegistry::add_type(
-    std::string name, std::type_index type, std::function<std::unique_ptr<Behaviour>()> create) {
-  auto t = std::make_unique<BehaviourType>(BehaviourType{name, type, std::move(create), {}});
+const BehaviourType& BehaviourRegistry::add_type(std::string name, std::type_index type,
+                                                 std::unique_ptr<Behaviour> (*create)()) {
+  auto t = std::make_unique<BehaviourType>(BehaviourType{name, type, create, {}});
   {
     auto prototype = t->create();
     Fields f;
