@@ -24,9 +24,21 @@ function(lodge_web_targets)
   set(web ${CMAKE_SOURCE_DIR}/web)
   lodge_library(lodge_web DIRS backends/web DEPS lodge_engine lodge_render lodge_session lodge_backend_common)
 
+  # The page's game without the puzzles' provers: the packer proves the scene and packs the
+  # record (proofs.json), and the page's module takes its proofs from that record alone, so
+  # the provers' code never reaches a player. The game is built once more for it, with
+  # LODGE_NO_PROVER; `lodge` for node keeps proving at load.
+  get_target_property(game_sources lodge_game SOURCES)
+  add_library(lodge_game_recorded STATIC ${game_sources})
+  target_include_directories(lodge_game_recorded PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(lodge_game_recorded PUBLIC lodge_engine lodge_save)
+  target_compile_definitions(lodge_game_recorded PRIVATE LODGE_NO_PROVER)
+  add_library(lodge_behaviours_recorded STATIC ${CMAKE_SOURCE_DIR}/src/app/behaviours.cpp)
+  target_link_libraries(lodge_behaviours_recorded PUBLIC lodge_game_recorded)
+
   # The game in a page: hollow_lodge.js and .wasm, with the page's script module beside them.
   add_executable(hollow_lodge_web ${CMAKE_SOURCE_DIR}/src/app/web_main.cpp)
-  target_link_libraries(hollow_lodge_web PRIVATE lodge_web lodge_behaviours)
+  target_link_libraries(hollow_lodge_web PRIVATE lodge_web lodge_behaviours_recorded)
   # The packer takes the module from here into site/, minified.
   set_target_properties(hollow_lodge_web PROPERTIES OUTPUT_NAME hollow_lodge
                         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/module)
@@ -40,20 +52,27 @@ function(lodge_web_targets)
                ${web}/lodge_library.js ${web}/pre.js)
 
   # The folder any static server can serve: the page, the module, the game's files by address.
+  # The packer checks the game with `lodge` for node (below) and packs its proofs' record,
+  # which the page's module needs to play it.
   find_program(LODGE_NODE node REQUIRED)
+  set(lodge_for_node ${CMAKE_BINARY_DIR}/lodge-node)
+  file(GENERATE OUTPUT ${lodge_for_node}
+       CONTENT "#!/bin/sh\nexec ${LODGE_NODE} --no-experimental-fetch $<TARGET_FILE:lodge> \"$@\"\n"
+       FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                        WORLD_READ WORLD_EXECUTE)
   add_custom_target(web_site ALL
     COMMAND ${LODGE_NODE} ${web}/make_site.mjs --game ${CMAKE_SOURCE_DIR}/content/hollow_lodge
             --out ${CMAKE_BINARY_DIR}/site --module ${CMAKE_BINARY_DIR}/module
-            --cache ${CMAKE_BINARY_DIR}/pack-cache
+            --cache ${CMAKE_BINARY_DIR}/pack-cache --lodge ${lodge_for_node}
     DEPENDS ${web}/make_site.mjs ${web}/png.mjs ${web}/index.html ${web}/page.js ${web}/sw.js
     COMMENT "Packing the game for the web into site/"
     VERBATIM)
-  add_dependencies(web_site hollow_lodge_web hollow_lodge_assets)
+  add_dependencies(web_site hollow_lodge_web hollow_lodge_assets lodge)
 
   # The browser tests: headless Chromium (Debian's) driven by playwright-core (tests/web/).
   # browser: the game played; packing: the packed files and the server's codings; offline: the
-  # service worker.
-  foreach(name browser packing offline)
+  # service worker; proofs: a scene whose proofs' record is missing, stale or forged never plays.
+  foreach(name browser packing offline proofs)
     add_test(NAME web.${name}
              COMMAND ${LODGE_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/${name}_test.mjs)
     set_tests_properties(web.${name} PROPERTIES
