@@ -51,7 +51,8 @@ void ProofRecord::begin(std::string_view scene_text) {
   spared_ = 0;
   // Outside input: anything that is not a record of this very scene is no record at all.
   const bool none = offered_.empty();
-  nlohmann::json doc = nlohmann::json::parse(offered_, nullptr, false);
+  // Read as a view, as the scene and its asset list are: one reader in the program, not two.
+  nlohmann::json doc = nlohmann::json::parse(std::string_view(offered_), nullptr, false);
   offered_.clear();
   untrusted_.clear();
   if (refused_ || !doc.is_object() || doc.value("format", 0) != 1 || !doc.contains("scene") ||
