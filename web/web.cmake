@@ -37,19 +37,29 @@ function(lodge_web_targets)
   target_link_libraries(lodge_behaviours_recorded PUBLIC lodge_game_recorded)
 
   # The game in a page: hollow_lodge.js and .wasm, with the page's script module beside them.
-  add_executable(hollow_lodge_web ${CMAKE_SOURCE_DIR}/src/app/web_main.cpp)
-  target_link_libraries(hollow_lodge_web PRIVATE lodge_web lodge_behaviours_recorded)
-  # The packer takes the module from here into site/, minified.
-  set_target_properties(hollow_lodge_web PROPERTIES OUTPUT_NAME hollow_lodge
-                        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/module)
-  # No eval or new Function in the module's own script either: a portal page's script policy may
-  # forbid them, and the game has no use for them.
-  target_link_options(hollow_lodge_web PRIVATE
-    -sENVIRONMENT=web -sMODULARIZE=1 -sEXPORT_NAME=createHollowLodge -sDYNAMIC_EXECUTION=0
-    -sEXPORTED_RUNTIME_METHODS=FS,ccall -sEXPORTED_FUNCTIONS=_main,_malloc,_free -lidbfs.js
-    --js-library ${web}/lodge_library.js --pre-js ${web}/pre.js)
-  set_property(TARGET hollow_lodge_web APPEND PROPERTY LINK_DEPENDS
-               ${web}/lodge_library.js ${web}/pre.js)
+  # The packer takes the module from module/ into site/, minified. hollow_lodge_web_names is the
+  # same module with its functions' names kept, in module-names/, for the size breakdown
+  # (scripts/wasm-size); it is built only when asked for.
+  foreach(target hollow_lodge_web hollow_lodge_web_names)
+    if(target STREQUAL hollow_lodge_web)
+      add_executable(${target} ${CMAKE_SOURCE_DIR}/src/app/web_main.cpp)
+      set(out ${CMAKE_BINARY_DIR}/module)
+    else()
+      add_executable(${target} EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/src/app/web_main.cpp)
+      target_link_options(${target} PRIVATE --profiling-funcs)
+      set(out ${CMAKE_BINARY_DIR}/module-names)
+    endif()
+    target_link_libraries(${target} PRIVATE lodge_web lodge_behaviours_recorded)
+    set_target_properties(${target} PROPERTIES OUTPUT_NAME hollow_lodge RUNTIME_OUTPUT_DIRECTORY ${out})
+    # No eval or new Function in the module's own script either: a portal page's script policy
+    # may forbid them, and the game has no use for them.
+    target_link_options(${target} PRIVATE
+      -sENVIRONMENT=web -sMODULARIZE=1 -sEXPORT_NAME=createHollowLodge -sDYNAMIC_EXECUTION=0
+      -sEXPORTED_RUNTIME_METHODS=FS,ccall -sEXPORTED_FUNCTIONS=_main,_malloc,_free -lidbfs.js
+      --js-library ${web}/lodge_library.js --pre-js ${web}/pre.js)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
+                 ${web}/lodge_library.js ${web}/pre.js)
+  endforeach()
 
   # The folder any static server can serve: the page, the module, the game's files by address.
   # The packer checks the game with `lodge` for node (below) and packs its proofs' record,
