@@ -15,8 +15,10 @@ add_library(CLI11::CLI11 INTERFACE IMPORTED)
 target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${LODGE_WEB_INCLUDE})
 
 # Smallest code, exceptions caught in WebAssembly itself (a scene's JSON error is reported,
-# not fatal), whole-program optimisation, the small allocator.
-set(LODGE_WEB_FLAGS -Oz -fwasm-exceptions -flto)
+# not fatal), whole-program optimisation, the small allocator. No run-time type information:
+# behaviours are told apart by the registry's type tags (engine/registry.hpp), and the
+# compiler's type names were a third of the module's data.
+set(LODGE_WEB_FLAGS -Oz -fwasm-exceptions -flto -fno-rtti)
 add_compile_options(${LODGE_WEB_FLAGS})
 add_link_options(${LODGE_WEB_FLAGS} -sMALLOC=emmalloc -sALLOW_MEMORY_GROWTH=1)
 
