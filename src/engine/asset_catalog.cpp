@@ -1,5 +1,7 @@
 #include "engine/asset_catalog.hpp"
 
+#include <sys/stat.h>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/picture_header.hpp"
@@ -9,13 +11,22 @@ namespace lodge {
 
 namespace fs = std::filesystem;
 
+// Names are joined as text: a scene names hundreds of files, and a path object for each, split
+// into its parts and freed again, cost more than the look at the file itself.
+std::string FolderCatalog::full_name(const std::string& file) const {
+  if (!file.empty() && file.front() == '/') return file;  // as a path joined to it would be
+  std::string out = dir_.native();
+  if (!out.empty() && out.back() != '/') out += '/';
+  return out += file;
+}
+
 bool FolderCatalog::exists(const std::string& file) const {
-  std::error_code ec;
-  return fs::is_regular_file(dir_ / file, ec);
+  struct stat st {};
+  return ::stat(full_name(file).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::optional<std::pair<int, int>> FolderCatalog::picture_size(const std::string& file) const {
-  auto head = read_file_head(dir_ / file, 24);
+  auto head = read_file_head(full_name(file).c_str(), 24);
   if (!head) return std::nullopt;
   return png_picture_size({reinterpret_cast<const std::uint8_t*>(head->data()), head->size()});
 }

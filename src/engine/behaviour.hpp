@@ -26,6 +26,9 @@ class Behaviour {
   // Looks over the settings once a scene has loaded and its references are resolved; returns
   // what is wrong, or nothing. Scene checks list it as a problem of the scene.
   virtual std::string check() const { return {}; }
+  // Figures for the scene's author that `lodge check` prints and no load pays for, such as a
+  // puzzle's fewest moves; nothing when there are none.
+  virtual std::string author_figures() const { return {}; }
 
   // Once, when the node is first active (creation).
   virtual void awake() {}

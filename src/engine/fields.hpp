@@ -78,7 +78,7 @@ struct SequenceOps {
 struct FieldOps {
   FieldKind kind;
   const char* type_name;  // for messages: "number", "node path", "list of ..."
-  // scalar: parses `json` (a `const nlohmann::json*`) into the member, or returns an error.
+  // scalar: parses `json` (a `const SceneValue*`) into the member, or returns an error.
   std::string (*load)(void* member, const void* json, LoadContext& ctx) = nullptr;
   // scalar and node_ref: copies one value.
   void (*copy)(void* dst, const void* src) = nullptr;
@@ -104,6 +104,9 @@ struct Field {
 
 class Fields {
  public:
+  // Room for any behaviour's list at once: a scene load describes every component and
+  // behaviour it reads, and growing each list step by step was most of that cost.
+  Fields() { fields_.reserve(16); }
   template <class T>
   Fields& add(std::string_view name, T& member) {
     fields_.push_back({name, &member, &field_ops<T>()});

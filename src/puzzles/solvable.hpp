@@ -67,7 +67,17 @@ int stranded_piece(int pieces, const std::vector<std::pair<int, int>>& pairs,
 // The fewest exchanges from the start to the answer, by search: for authors' figures and
 // tests, never for a load (the parts above decide whether the answer is in reach).
 SearchResult fewest_exchanges(const PuzzleData& data, const std::vector<int>& start,
-                              const std::vector<int>& goal, bool neighbour_test = true);
+                              const std::vector<int>& goal, bool neighbour_test = true,
+                              std::size_t budget = kSearchBudget);
+
+// The fewest moves as `lodge check` reports them: "fewest moves: 8", or "fewest moves: more than
+// 14" when the search's budget ran out first; nothing when no answer is in reach (the check
+// says so).
+std::string fewest_moves_text(const SearchResult& found);
+
+// The budget of the fewest-moves figure: far more than a proof needs, still well under a
+// second for one puzzle.
+inline constexpr std::size_t kFigureBudget = 4'000'000;
 
 // Whether moves generating `group` bring `start` to `goal`, when the group's structure says so
 // without a search, because they reach every arrangement of each orbit (the symmetric group

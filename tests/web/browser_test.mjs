@@ -695,6 +695,7 @@ test('upright, a phone shows a prompt to turn it over the waiting game; turned, 
   await until(page, 'Title/inst', true);
   assert.equal((await status(page)).sound, 'running');
   assert.equal(await page.evaluate(() => document.fullscreenElement?.id), 'game');
+  assert.equal(await page.evaluate(() => document.getElementById('full').title), 'Leave full screen');
 
   // Upright again on the instructions: held, silent, and a tap on the prompt does nothing.
   await page.setViewportSize({ width: 390, height: 844 });
