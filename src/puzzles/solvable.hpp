@@ -117,4 +117,16 @@ std::string recorded_proof(const Behaviour& puzzle, const Digest& inputs, Prove&
 #endif
 }
 
+// A figure for the scene's author that `figure` works out by a search (`author_figures`).
+// Built with LODGE_NO_PROVER there is none, and the search is left out like the provers.
+template <class Figure>
+std::string author_figure(Figure&& figure) {
+#ifdef LODGE_NO_PROVER
+  (void)figure;
+  return {};
+#else
+  return figure();
+#endif
+}
+
 }  // namespace lodge::puzzles
