@@ -53,6 +53,8 @@ class Behaviour {
   Node& node() const { return *node_; }
   World& world() const;
   const BehaviourType& type() const { return *type_; }
+  // False only for an instance not (yet) on a node.
+  bool has_type() const { return type_ != nullptr; }
 
   bool enabled() const { return enabled_; }
   void set_enabled(bool on);

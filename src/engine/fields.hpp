@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <vector>
 
 #include "engine/assets.hpp"
@@ -113,16 +112,19 @@ class Fields {
     fields_.push_back({name, &member, &field_ops<T>()});
     return *this;
   }
-  // An operation a delayed call or a scene binding may call by name.
+  // An operation a delayed call or a scene binding may call by name: a member of the
+  // behaviour's own class, called on that class's instances only, so it is kept as a member
+  // of the base (`(b.*call)()`) and needs no wrapper of its own.
+  using Call = void (Behaviour::*)();
   template <class B>
   Fields& operation(std::string_view name, void (B::*fn)()) {
-    operations_.push_back({name, [fn](Behaviour& b) { (static_cast<B&>(b).*fn)(); }});
+    operations_.push_back({name, static_cast<Call>(fn)});
     return *this;
   }
 
   struct Operation {
     std::string_view name;
-    std::function<void(Behaviour&)> call;
+    Call call;
   };
   const std::vector<Field>& fields() const { return fields_; }
   const std::vector<Operation>& operations() const { return operations_; }

@@ -50,12 +50,21 @@ void ProofRecord::begin(std::string_view scene_text) {
   made_.clear();
   spared_ = 0;
   // Outside input: anything that is not a record of this very scene is no record at all.
-  nlohmann::json doc = nlohmann::json::parse(offered_, nullptr, false);
+  const bool none = offered_.empty();
+  // Read as a view, as the scene and its asset list are: one reader in the program, not two.
+  nlohmann::json doc = nlohmann::json::parse(std::string_view(offered_), nullptr, false);
   offered_.clear();
+  untrusted_.clear();
   if (refused_ || !doc.is_object() || doc.value("format", 0) != 1 || !doc.contains("scene") ||
-      !doc["scene"].is_string() || doc["scene"].get<std::string>() != Digest::hex(scene_) ||
-      !doc.contains("proofs") || !doc["proofs"].is_object())
+      !doc["scene"].is_string() || !doc.contains("proofs") || !doc["proofs"].is_object()) {
+    untrusted_ =
+        none ? "no proofs.json came with the scene" : "its proofs.json is not a proof record";
     return;
+  }
+  if (doc["scene"].get<std::string>() != Digest::hex(scene_)) {
+    untrusted_ = "its proofs.json is for another scene, or for this one before a change";
+    return;
+  }
   for (auto& [key, value] : doc["proofs"].items()) {
     if (!value.is_string()) continue;
     const std::string v = value.get<std::string>();
@@ -71,6 +80,15 @@ bool ProofRecord::holds(const std::string& key, std::uint64_t inputs) {
   if (it == trusted_.end() || it->second != inputs) return false;
   ++spared_;
   return true;
+}
+
+std::string ProofRecord::unvouched(const std::string& key) const {
+  const std::string why =
+      untrusted_.empty() ? (trusted_.count(key) ? "its entry in proofs.json is for other settings"
+                                                : "proofs.json has no entry for this puzzle")
+                         : untrusted_;
+  return "not proved: this build takes its puzzles' proofs from the scene's record alone, and " +
+         why + "; pack the game again with its proofs (web/make_site.mjs --lodge)";
 }
 
 std::string ProofRecord::text() const {

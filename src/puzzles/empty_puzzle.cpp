@@ -82,8 +82,12 @@ void empty_puzzle<K>::describe(Fields& f) {
 template <int K>
 std::string empty_puzzle<K>::check() const {
   std::string report;
-  if (puzzles::pieces_in_place(*this, data().total_objects, report))
-    puzzles::add_problem(report, puzzles::gap_problem(data(), empty_val));
+  if (!puzzles::pieces_in_place(*this, data().total_objects, report)) return report;
+  Digest inputs = puzzles::proof_inputs("gap 1");
+  puzzles::add_data(inputs, data()).add(empty_val);
+  puzzles::add_problem(report, puzzles::recorded_proof(*this, inputs, [&] {
+                         return puzzles::gap_problem(data(), empty_val);
+                       }));
   return report;
 }
 

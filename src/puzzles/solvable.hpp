@@ -98,14 +98,35 @@ std::string proof_key(const Behaviour& puzzle);
 // Runs `prove` (a problem, or "" when the puzzle can be won) unless the scene's proof record
 // vouches for exactly these inputs of this puzzle; a proof that passes is noted for the record
 // `lodge check --write-proofs` writes.
+//
+// Built with LODGE_NO_PROVER (the web page's module, whose packer proved the scene), `prove`
+// is never run, so the provers are left out of the program: a puzzle the record does not
+// vouch for is a problem, and the scene does not load, since nothing unproved may play.
 template <class Prove>
 std::string recorded_proof(const Behaviour& puzzle, const Digest& inputs, Prove&& prove) {
   ProofRecord& record = puzzle.world().proofs();
   const std::string key = proof_key(puzzle);
   if (record.holds(key, inputs.value())) return {};
+#ifdef LODGE_NO_PROVER
+  (void)prove;
+  return record.unvouched(key);
+#else
   std::string why = prove();
   if (why.empty()) record.made(key, inputs.value());
   return why;
+#endif
+}
+
+// A figure for the scene's author that `figure` works out by a search (`author_figures`).
+// Built with LODGE_NO_PROVER there is none, and the search is left out like the provers.
+template <class Figure>
+std::string author_figure(Figure&& figure) {
+#ifdef LODGE_NO_PROVER
+  (void)figure;
+  return {};
+#else
+  return figure();
+#endif
 }
 
 }  // namespace lodge::puzzles

@@ -128,7 +128,11 @@ std::string swap_empty<K>::check() const {
     const Property* rec = PuzzleFrame::record_of(*node().child(puzzles::piece_name(i)));
     kinds.push_back(i <= 2 ? kMovable : rec ? rec->pro : kFree);
   }
-  puzzles::add_problem(report, puzzles::free_cell_problem(data(), kinds));
+  Digest inputs = puzzles::proof_inputs("free cells 1");
+  puzzles::add_data(inputs, data()).add(kinds);
+  puzzles::add_problem(report, puzzles::recorded_proof(*this, inputs, [&] {
+                         return puzzles::free_cell_problem(data(), kinds);
+                       }));
   return report;
 }
 
