@@ -77,7 +77,7 @@ std::string fewest_moves_text(const SearchResult& found);
 
 // The budget of the fewest-moves figure: far more than a proof needs, still well under a
 // second for one puzzle.
-inline constexpr std::size_t kFigureBudget = 4'000'000;
+inline constexpr std::size_t kFigureBudget = 1'000'000;
 
 // Whether moves generating `group` bring `start` to `goal`, when the group's structure says so
 // without a search, because they reach every arrangement of each orbit (the symmetric group
