@@ -15,6 +15,7 @@
 #include "app/script_commands.hpp"
 #include "app/script_runner.hpp"
 #include "backends/common/folder_storage.hpp"
+#include "engine/asset_catalog.hpp"
 #include "engine/scene_loader.hpp"
 #include "game/global.hpp"
 #include "game/save_data.hpp"
@@ -118,16 +119,19 @@ int run_scene_script(const RunOptions& options, const BehaviourRegistry& registr
 }
 
 int check_scene(const fs::path& scene, const BehaviourRegistry& registry, std::ostream& out,
-                std::ostream& err, const fs::path& proofs_file) {
+                std::ostream& err, const fs::path& proofs_file, const fs::path& sizes_file) {
   HeadlessSession::Options so;
   so.in_memory = true;
   // Lines the behaviours log while waking are not the scene's problems; they are dropped.
   HeadlessSession session(registry, so);
   // A check proves every puzzle itself: a record is what it writes, never what it trusts.
   session.world().proofs().refuse_records();
-  SceneLoadResult loaded = load_scene(session.world(), scene);
   std::error_code ec;
   fs::path file = fs::is_directory(scene, ec) ? scene / "scene.json" : scene;
+  // Every picture measured from its header, as with the proofs.
+  FolderCatalog folder(file.parent_path());
+  if (!sizes_file.empty()) folder.keep_sizes();
+  SceneLoadResult loaded = load_scene(session.world(), scene, &folder);
   // A scene that loads is held to the rules of play too, unless it says it breaks them.
   if (loaded.ok() && loaded.check_play) {
     loaded.problems = check_play_rules(session.world(), file.string());
@@ -186,6 +190,10 @@ int check_scene(const fs::path& scene, const BehaviourRegistry& registry, std::o
     const std::size_t n = session.world().proofs().made_count();
     out << "proofs: " << n << (n == 1 ? " puzzle" : " puzzles") << " proved, recorded in "
         << proofs_file.string() << '\n';
+  }
+  if (!sizes_file.empty() && !write_whole(sizes_file, folder.size_record())) {
+    err << "lodge check: cannot write " << sizes_file.string() << '\n';
+    return kExitUnusable;
   }
   return kExitPassed;
 }
@@ -317,8 +325,8 @@ int lodge_main(int argc, const char* const* argv, std::ostream& out, std::ostrea
       check_cmd
           ->add_option("--write-proofs", proofs_file,
                        "Record the proofs that the puzzles can be won, so the game need not "
-                       "prove them again at each start: beside the scene (proofs.json), or in "
-                       "the file named")
+                       "prove them again at each start: beside the scene (proofs.json, with "
+                       "the pictures' sizes in picture_sizes.txt), or in the file named")
           ->expected(0, 1);
 
   CLI::App* save_cmd = app.add_subcommand("save", "Read and write save files");
@@ -358,9 +366,12 @@ int lodge_main(int argc, const char* const* argv, std::ostream& out, std::ostrea
     if (write_proofs->count() == 0) return check_scene(check_dir, registry, out, err);
     std::error_code ec;
     fs::path scene_file = fs::is_directory(check_dir, ec) ? check_dir / "scene.json" : check_dir;
-    return check_scene(
-        check_dir, registry, out, err,
-        proofs_file.empty() ? scene_file.parent_path() / ProofRecord::kFileName : proofs_file);
+    // Beside the scene, its pictures' sizes too; a proof record sent elsewhere (into a packed
+    // game) goes alone, since the pictures it would describe are not there.
+    const fs::path beside = scene_file.parent_path();
+    if (!proofs_file.empty()) return check_scene(check_dir, registry, out, err, proofs_file);
+    return check_scene(check_dir, registry, out, err, beside / ProofRecord::kFileName,
+                       beside / FolderCatalog::kSizeRecord);
   }
   if (*play_cmd) {
     if (!desktop) return hand_to_desktop(argc, argv, out, err);

@@ -46,10 +46,10 @@ int run_scene_script(const RunOptions& options, const BehaviourRegistry& registr
 
 // `lodge check`: loads the scene and lists every problem to `out`, or prints one OK line.
 // With a `proofs_file`, a clean scene's record of its puzzles' proofs is written there (the
-// game reads it beside scene.json).
+// game reads it beside scene.json); with a `sizes_file`, the record of its pictures' sizes.
 int check_scene(const std::filesystem::path& scene, const BehaviourRegistry& registry,
-                std::ostream& out, std::ostream& err,
-                const std::filesystem::path& proofs_file = {});
+                std::ostream& out, std::ostream& err, const std::filesystem::path& proofs_file = {},
+                const std::filesystem::path& sizes_file = {});
 
 // What only the desktop program has: the window, and drawing for scripts. The `lodge` program
 // itself loads neither SDL nor curl, so the headless commands start at once; `lodge play`, and

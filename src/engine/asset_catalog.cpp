@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <charconv>
+#include <ctime>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/picture_header.hpp"
@@ -26,9 +29,78 @@ bool FolderCatalog::exists(const std::string& file) const {
 }
 
 std::optional<std::pair<int, int>> FolderCatalog::picture_size(const std::string& file) const {
-  auto head = read_file_head(full_name(file).c_str(), 24);
+  const std::string name = full_name(file);
+  if (auto it = trusted_.find(file); it != trusted_.end()) {
+    const Measured& m = it->second;
+    if (file_signature(name.c_str()) == m.signature) return std::pair{m.width, m.height};
+  }
+  FileSignature signature;
+  auto head = read_file_head(name.c_str(), 24, &signature);
   if (!head) return std::nullopt;
-  return png_picture_size({reinterpret_cast<const std::uint8_t*>(head->data()), head->size()});
+  auto size = png_picture_size({reinterpret_cast<const std::uint8_t*>(head->data()), head->size()});
+  if (size && keeping_) measured_[file] = {signature, size->first, size->second};
+  return size;
+}
+
+namespace {
+constexpr std::string_view kRecordHeading = "lodge picture sizes 1\n";
+}  // namespace
+
+void FolderCatalog::trust_sizes(std::string record) {
+  trusted_.clear();
+  record_ = std::move(record);
+  std::string_view text = record_;
+  if (!text.starts_with(kRecordHeading)) return;
+  text.remove_prefix(kRecordHeading.size());
+  std::unordered_map<std::string_view, Measured> entries;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) return;  // cut short
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end + 1);
+    Measured m;
+    FileSignature& s = m.signature;
+    // Six numbers, each followed by one space, then the name to the end of the line.
+    auto number = [&line](auto& into) {
+      auto [at, err] = std::from_chars(line.data(), line.data() + line.size(), into);
+      if (err != std::errc() || at == line.data() + line.size() || *at != ' ') return false;
+      line.remove_prefix(static_cast<std::size_t>(at - line.data()) + 1);
+      return true;
+    };
+    if (!number(m.width) || !number(m.height) || !number(s.bytes) || !number(s.inode) ||
+        !number(s.modified_ns) || !number(s.changed_ns) || m.width <= 0 || m.height <= 0 ||
+        line.empty())
+      return;
+    entries[line] = m;
+  }
+  trusted_ = std::move(entries);
+}
+
+void FolderCatalog::keep_sizes() {
+  keeping_ = true;
+  struct timespec now {};
+  // The clock the file system stamps changes with, which may lag the precise one by a tick.
+#ifdef CLOCK_REALTIME_COARSE
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+#else
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  now.tv_sec -= 1;
+#endif
+  // A clock that cannot be read leaves the time at 0, and every entry out of the record.
+  kept_from_ns_ = static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+std::string FolderCatalog::size_record() const {
+  std::string out(kRecordHeading);
+  for (const auto& [file, m] : measured_) {
+    const FileSignature& s = m.signature;
+    // Changed in this tick or later: a second change within it would keep this status.
+    if (s.changed_ns >= kept_from_ns_ || file.find('\n') != std::string::npos) continue;
+    out += std::to_string(m.width) + ' ' + std::to_string(m.height) + ' ' +
+           std::to_string(s.bytes) + ' ' + std::to_string(s.inode) + ' ' +
+           std::to_string(s.modified_ns) + ' ' + std::to_string(s.changed_ns) + ' ' + file + '\n';
+  }
+  return out;
 }
 
 std::optional<ManifestCatalog> ManifestCatalog::parse(std::string_view text, std::string* error) {

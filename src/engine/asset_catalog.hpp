@@ -2,11 +2,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+
+#include "engine/text_file.hpp"
 
 namespace lodge {
 
@@ -21,15 +24,44 @@ class AssetCatalog {
 };
 
 // The files of a folder on disk, pictures measured from their PNG headers.
+//
+// Or from a record of their sizes kept beside the scene (`lodge check --write-proofs` and
+// `cmake --install` write it): one look at a file's status costs a third of opening and
+// reading it, and a scene names hundreds. An entry is trusted only while its file's status is
+// exactly the one taken as its header was read (size, inode, modification and change time);
+// a file that differs, or one the record lacks, is measured from its header as before.
+//   lodge picture sizes 1
+//   WIDTH HEIGHT BYTES INODE MODIFIED_NS CHANGED_NS FILE
 class FolderCatalog : public AssetCatalog {
  public:
+  static constexpr const char* kSizeRecord = "picture_sizes.txt";
+
   explicit FolderCatalog(std::filesystem::path dir) : dir_(std::move(dir)) {}
   bool exists(const std::string& file) const override;
   std::optional<std::pair<int, int>> picture_size(const std::string& file) const override;
 
+  // Trusts the entries of a size record's text; a text that is not wholly such a record is
+  // no record at all.
+  void trust_sizes(std::string record);
+  // From now on keeps what each header read finds, for `size_record`.
+  void keep_sizes();
+  // The record of the pictures measured since `keep_sizes`, leaving out any whose file
+  // changed in the last moment before it was read: a change in the same tick of the file
+  // system's clock would leave its status as it was.
+  std::string size_record() const;
+
  private:
+  struct Measured {
+    FileSignature signature;
+    int width = 0, height = 0;
+  };
   std::string full_name(const std::string& file) const;
   std::filesystem::path dir_;
+  std::string record_;  // the trusted text, which `trusted_` points into
+  std::unordered_map<std::string_view, Measured> trusted_;
+  bool keeping_ = false;
+  std::int64_t kept_from_ns_ = 0;
+  mutable std::map<std::string, Measured> measured_;
 };
 
 // A list made when the game was packaged, for a game whose files are fetched by address: the

@@ -895,9 +895,14 @@ SceneLoadResult load_scene(World& world, const fs::path& scene, const AssetCatal
   std::string why;
   auto text = read_text_file(file, file_caps::kScene, &why);
   if (!text) return {{{file.string(), "", "", "cannot read the scene file: " + why}}};
+  const fs::path dir = file.parent_path();
   world.proofs().offer(
-      read_text_file(file.parent_path() / ProofRecord::kFileName, file_caps::kScene).value_or(""));
-  return load_scene_text(world, *text, file.string(), file.parent_path(), catalog, limits);
+      read_text_file(dir / ProofRecord::kFileName, file_caps::kScene).value_or(""));
+  if (catalog) return load_scene_text(world, *text, file.string(), dir, catalog, limits);
+  FolderCatalog folder(dir);
+  folder.trust_sizes(
+      read_text_file(dir / FolderCatalog::kSizeRecord, file_caps::kScene).value_or(""));
+  return load_scene_text(world, *text, file.string(), dir, &folder, limits);
 }
 
 }  // namespace lodge

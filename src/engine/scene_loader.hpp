@@ -58,7 +58,8 @@ std::string cut_for_message(std::string_view text, std::size_t max = 200);
 // Reads `scene.json` from a scene folder (or the named file) into the world: assets, camera
 // and the node tree. Every problem is listed; the tree is put in place, and its behaviours
 // wake, only when there is none. `catalog` tells which asset files there are and how large
-// their pictures are; without one the scene's folder is read.
+// their pictures are; without one the scene's folder is read, its pictures' sizes taken from
+// the record beside the scene (`FolderCatalog::kSizeRecord`) where it still fits the files.
 SceneLoadResult load_scene(World& world, const std::filesystem::path& scene,
                            const AssetCatalog* catalog = nullptr, const SceneLimits& limits = {});
 

@@ -10,6 +10,14 @@ namespace lodge {
 
 namespace {
 
+FileSignature signature_of(const struct stat& st) {
+  auto ns = [](const struct timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+  };
+  return {static_cast<std::uint64_t>(st.st_size), static_cast<std::uint64_t>(st.st_ino),
+          ns(st.st_mtim), ns(st.st_ctim)};
+}
+
 // The descriptor of a regular file opened for reading, closed when it goes.
 class Opened {
  public:
@@ -21,11 +29,12 @@ class Opened {
   Opened& operator=(const Opened&) = delete;
 
   // The file's size, or the reason it is not a file to read.
-  const char* check(std::uint64_t& size) const {
+  const char* check(std::uint64_t& size, FileSignature* signature = nullptr) const {
     if (fd_ < 0) return "cannot open it";
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return "not a regular file";
     size = static_cast<std::uint64_t>(st.st_size);
+    if (signature) *signature = signature_of(st);
     return nullptr;
   }
   // Reads until `count` bytes are in or the file ends; how many came.
@@ -65,6 +74,12 @@ std::optional<Bytes> read_whole(const std::filesystem::path& file, std::size_t m
 
 }  // namespace
 
+std::optional<FileSignature> file_signature(const char* file) {
+  struct stat st {};
+  if (::stat(file, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return signature_of(st);
+}
+
 std::optional<std::string> read_text_file(const std::filesystem::path& file, std::size_t max_bytes,
                                           std::string* why) {
   return read_whole<std::string>(file, max_bytes, why);
@@ -80,10 +95,11 @@ std::optional<std::string> read_file_head(const std::filesystem::path& file, std
   return read_file_head(file.c_str(), count);
 }
 
-std::optional<std::string> read_file_head(const char* file, std::size_t count) {
+std::optional<std::string> read_file_head(const char* file, std::size_t count,
+                                          FileSignature* signature) {
   Opened f(file);
   std::uint64_t size = 0;
-  if (f.check(size) || size < count) return std::nullopt;
+  if (f.check(size, signature) || size < count) return std::nullopt;
   std::string head(count, '\0');
   if (f.read(head.data(), count) != count) return std::nullopt;
   return head;

@@ -24,6 +24,17 @@ inline constexpr std::size_t kManifest = std::size_t{16} << 20;  // the web asse
 inline constexpr std::size_t kDownload = std::size_t{16} << 20;  // a script's stand-in answer
 }  // namespace file_caps
 
+// What a regular file's status says of its bytes: a file whose signature is the one taken when
+// it was read is taken to hold what it held then. The change time goes with any write and any
+// rename onto the name, and no program can set it back.
+struct FileSignature {
+  std::uint64_t bytes = 0, inode = 0;
+  std::int64_t modified_ns = 0, changed_ns = 0;
+  friend bool operator==(const FileSignature&, const FileSignature&) = default;
+};
+// Nothing when there is no regular file by that name.
+std::optional<FileSignature> file_signature(const char* file);
+
 std::optional<std::string> read_text_file(const std::filesystem::path& file, std::size_t max_bytes,
                                           std::string* why = nullptr);
 std::optional<std::vector<std::uint8_t>> read_regular_file(const std::filesystem::path& file,
@@ -31,7 +42,9 @@ std::optional<std::vector<std::uint8_t>> read_regular_file(const std::filesystem
                                                            std::string* why = nullptr);
 
 // The first `count` bytes of a regular file; nothing when it is shorter or is no such file.
+// `signature`, when given, is the status of the file the bytes came from.
 std::optional<std::string> read_file_head(const std::filesystem::path& file, std::size_t count);
-std::optional<std::string> read_file_head(const char* file, std::size_t count);
+std::optional<std::string> read_file_head(const char* file, std::size_t count,
+                                          FileSignature* signature = nullptr);
 
 }  // namespace lodge
