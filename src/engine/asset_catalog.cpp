@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
 #include <ctime>
 
@@ -14,28 +15,28 @@ namespace lodge {
 
 namespace fs = std::filesystem;
 
-// Names are joined as text: a scene names hundreds of files, and a path object for each, split
-// into its parts and freed again, cost more than the look at the file itself.
-std::string FolderCatalog::full_name(const std::string& file) const {
-  if (!file.empty() && file.front() == '/') return file;  // as a path joined to it would be
-  std::string out = dir_.native();
-  if (!out.empty() && out.back() != '/') out += '/';
-  return out += file;
+// Names are joined as text, into one buffer: a scene names hundreds of files, and a path
+// object (or a string) made and freed for each cost more than the look at the file itself.
+const char* FolderCatalog::full_name(const std::string& file) const {
+  if (!file.empty() && file.front() == '/') return file.c_str();  // as a path joined to it
+  name_.assign(dir_.native());
+  if (!name_.empty() && name_.back() != '/') name_ += '/';
+  return (name_ += file).c_str();
 }
 
 bool FolderCatalog::exists(const std::string& file) const {
   struct stat st {};
-  return ::stat(full_name(file).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return ::stat(full_name(file), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::optional<std::pair<int, int>> FolderCatalog::picture_size(const std::string& file) const {
-  const std::string name = full_name(file);
-  if (auto it = trusted_.find(file); it != trusted_.end()) {
-    const Measured& m = it->second;
-    if (file_signature(name.c_str()) == m.signature) return std::pair{m.width, m.height};
-  }
+  const char* name = full_name(file);
+  auto it = std::lower_bound(trusted_.begin(), trusted_.end(), std::string_view(file),
+                             [](const Entry& e, std::string_view f) { return e.file < f; });
+  if (it != trusted_.end() && it->file == file && file_signature(name) == it->size.signature)
+    return std::pair{it->size.width, it->size.height};
   FileSignature signature;
-  auto head = read_file_head(name.c_str(), 24, &signature);
+  auto head = read_file_head(name, 24, &signature);
   if (!head) return std::nullopt;
   auto size = png_picture_size({reinterpret_cast<const std::uint8_t*>(head->data()), head->size()});
   if (size && keeping_) measured_[file] = {signature, size->first, size->second};
@@ -52,26 +53,29 @@ void FolderCatalog::trust_sizes(std::string record) {
   std::string_view text = record_;
   if (!text.starts_with(kRecordHeading)) return;
   text.remove_prefix(kRecordHeading.size());
-  std::unordered_map<std::string_view, Measured> entries;
+  std::vector<Entry> entries;
+  entries.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     if (end == std::string_view::npos) return;  // cut short
     std::string_view line = text.substr(0, end);
     text.remove_prefix(end + 1);
-    Measured m;
-    FileSignature& s = m.signature;
-    // Six numbers, each followed by one space, then the name to the end of the line.
+    Entry e;
+    FileSignature& s = e.size.signature;
+    // Five numbers, each followed by one space, then the name to the end of the line.
     auto number = [&line](auto& into) {
       auto [at, err] = std::from_chars(line.data(), line.data() + line.size(), into);
       if (err != std::errc() || at == line.data() + line.size() || *at != ' ') return false;
       line.remove_prefix(static_cast<std::size_t>(at - line.data()) + 1);
       return true;
     };
-    if (!number(m.width) || !number(m.height) || !number(s.bytes) || !number(s.inode) ||
-        !number(s.modified_ns) || !number(s.changed_ns) || m.width <= 0 || m.height <= 0 ||
-        line.empty())
+    if (!number(e.size.width) || !number(e.size.height) || !number(s.bytes) || !number(s.inode) ||
+        !number(s.changed_ns) || e.size.width <= 0 || e.size.height <= 0 || line.empty())
       return;
-    entries[line] = m;
+    e.file = line;
+    // Written in order of name, each once; a record in any other order is none.
+    if (!entries.empty() && !(entries.back().file < e.file)) return;
+    entries.push_back(e);
   }
   trusted_ = std::move(entries);
 }
@@ -98,7 +102,7 @@ std::string FolderCatalog::size_record() const {
     if (s.changed_ns >= kept_from_ns_ || file.find('\n') != std::string::npos) continue;
     out += std::to_string(m.width) + ' ' + std::to_string(m.height) + ' ' +
            std::to_string(s.bytes) + ' ' + std::to_string(s.inode) + ' ' +
-           std::to_string(s.modified_ns) + ' ' + std::to_string(s.changed_ns) + ' ' + file + '\n';
+           std::to_string(s.changed_ns) + ' ' + file + '\n';
   }
   return out;
 }

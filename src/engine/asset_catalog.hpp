@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "engine/text_file.hpp"
 
@@ -28,10 +29,11 @@ class AssetCatalog {
 // Or from a record of their sizes kept beside the scene (`lodge check --write-proofs` and
 // `cmake --install` write it): one look at a file's status costs a third of opening and
 // reading it, and a scene names hundreds. An entry is trusted only while its file's status is
-// exactly the one taken as its header was read (size, inode, modification and change time);
-// a file that differs, or one the record lacks, is measured from its header as before.
+// exactly the one taken as its header was read (size, inode and change time, which any write
+// or rename moves on and no program sets back); a file that differs, or one the record lacks,
+// is measured from its header as before. In order of name:
 //   lodge picture sizes 1
-//   WIDTH HEIGHT BYTES INODE MODIFIED_NS CHANGED_NS FILE
+//   WIDTH HEIGHT BYTES INODE CHANGED_NS FILE
 class FolderCatalog : public AssetCatalog {
  public:
   static constexpr const char* kSizeRecord = "picture_sizes.txt";
@@ -55,10 +57,15 @@ class FolderCatalog : public AssetCatalog {
     FileSignature signature;
     int width = 0, height = 0;
   };
-  std::string full_name(const std::string& file) const;
+  struct Entry {
+    std::string_view file;  // in `record_`
+    Measured size;
+  };
+  const char* full_name(const std::string& file) const;
   std::filesystem::path dir_;
-  std::string record_;  // the trusted text, which `trusted_` points into
-  std::unordered_map<std::string_view, Measured> trusted_;
+  mutable std::string name_;  // the last full name made
+  std::string record_;
+  std::vector<Entry> trusted_;  // in order of name
   bool keeping_ = false;
   std::int64_t kept_from_ns_ = 0;
   mutable std::map<std::string, Measured> measured_;

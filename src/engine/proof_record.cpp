@@ -1,16 +1,35 @@
 #include "engine/proof_record.hpp"
 
+#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 namespace lodge {
 
+// Eight bytes a step (the last few padded with zeros), little-endian on every build: a step
+// by byte was a start's largest single cost after the scene's parse. Each step is one-to-one
+// in the digest so far (an odd multiplier, then high bits folded into low), so a change of
+// one word in what is digested always changes the digest.
 void Digest::bytes(const void* p, std::size_t n) {
   const auto* b = static_cast<const unsigned char*>(p);
-  for (std::size_t i = 0; i < n; ++i) {
-    h_ ^= b[i];
-    h_ *= 0x100000001b3ull;
+  auto step = [this](std::uint64_t w) {
+    h_ ^= w;
+    h_ *= 0x9e3779b97f4a7c15ull;
+    h_ ^= h_ >> 32;
+  };
+  auto word = [](const unsigned char* at, std::size_t count) {
+    std::uint64_t w = 0;
+    for (std::size_t i = 0; i < count; ++i) w |= std::uint64_t{at[i]} << (8 * i);
+    return w;
+  };
+  for (; n >= 8; b += 8, n -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, b, 8);
+    if constexpr (std::endian::native == std::endian::big) w = word(b, 8);
+    step(w);
   }
+  if (n > 0) step(word(b, n));
 }
 
 Digest& Digest::add(std::string_view text) {
@@ -55,7 +74,7 @@ void ProofRecord::begin(std::string_view scene_text) {
   nlohmann::json doc = nlohmann::json::parse(std::string_view(offered_), nullptr, false);
   offered_.clear();
   untrusted_.clear();
-  if (refused_ || !doc.is_object() || doc.value("format", 0) != 1 || !doc.contains("scene") ||
+  if (refused_ || !doc.is_object() || doc.value("format", 0) != kFormat || !doc.contains("scene") ||
       !doc["scene"].is_string() || !doc.contains("proofs") || !doc["proofs"].is_object()) {
     untrusted_ =
         none ? "no proofs.json came with the scene" : "its proofs.json is not a proof record";
@@ -94,7 +113,7 @@ std::string ProofRecord::unvouched(const std::string& key) const {
 std::string ProofRecord::text() const {
   nlohmann::json proofs = nlohmann::json::object();
   for (auto& [key, d] : made_) proofs[key] = Digest::hex(d);
-  nlohmann::json doc = {{"format", 1}, {"scene", Digest::hex(scene_)}, {"proofs", proofs}};
+  nlohmann::json doc = {{"format", kFormat}, {"scene", Digest::hex(scene_)}, {"proofs", proofs}};
   return doc.dump(1) + "\n";
 }
 

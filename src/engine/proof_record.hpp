@@ -19,7 +19,7 @@
 
 namespace lodge {
 
-// A 64-bit digest (FNV-1a) built from typed pieces, each framed by its kind and length so two
+// A 64-bit digest built from typed pieces, each framed by its kind and length so two
 // different lists of inputs never run together into the same bytes.
 class Digest {
  public:
@@ -37,6 +37,8 @@ class Digest {
 class ProofRecord {
  public:
   static constexpr const char* kFileName = "proofs.json";
+  // Records of another format (format 1 digested by byte) are no records: proved again.
+  static constexpr int kFormat = 2;
 
   // The text of a record file to trust for the next scene loaded; "" for none.
   void offer(std::string record_text) { offered_ = std::move(record_text); }

@@ -15,7 +15,7 @@ FileSignature signature_of(const struct stat& st) {
     return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
   };
   return {static_cast<std::uint64_t>(st.st_size), static_cast<std::uint64_t>(st.st_ino),
-          ns(st.st_mtim), ns(st.st_ctim)};
+          ns(st.st_ctim)};
 }
 
 // The descriptor of a regular file opened for reading, closed when it goes.

@@ -25,11 +25,11 @@ inline constexpr std::size_t kDownload = std::size_t{16} << 20;  // a script's s
 }  // namespace file_caps
 
 // What a regular file's status says of its bytes: a file whose signature is the one taken when
-// it was read is taken to hold what it held then. The change time goes with any write and any
-// rename onto the name, and no program can set it back.
+// it was read is taken to hold what it held then. The change time moves on with any write, and
+// a file renamed onto the name is another inode; no program can set the change time back.
 struct FileSignature {
   std::uint64_t bytes = 0, inode = 0;
-  std::int64_t modified_ns = 0, changed_ns = 0;
+  std::int64_t changed_ns = 0;
   friend bool operator==(const FileSignature&, const FileSignature&) = default;
 };
 // Nothing when there is no regular file by that name.

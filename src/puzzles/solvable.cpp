@@ -29,20 +29,28 @@ std::string missing_pieces(const Node& puzzle, int count) {
 }
 
 std::string placed_twice(const Behaviour& puzzle) {
-  const std::string& type = puzzle.type().name;
-  const Node* first = nullptr;
-  std::size_t count = 0;
-  bool after_first = false;
+  const TypeTag tag = puzzle.type().type;
+  auto holds = [tag](const Node& n) {
+    for (const auto& b : n.behaviours())
+      if (b->type().type == tag) return true;
+    return false;
+  };
+  // Every puzzle of a scene asks, so the walk (in the tree's order, parents first) stops at
+  // the first place of the class: the whole tree is counted only for a class placed twice.
   Node& root = const_cast<Node&>(puzzle.node()).root();
-  root.visit([&](Node& n) {
-    if (!n.behaviour_named(type)) return;
-    if (!first) first = &n;
-    if (&n == &puzzle.node()) after_first = first != &n;
-    ++count;
-  });
-  if (!after_first) return {};
-  return type + " is placed " + std::to_string(count) + " times in the scene (first at " +
-         first->path() +
+  const Node* first = nullptr;
+  std::vector<const Node*> ahead{&root};
+  while (!first && !ahead.empty()) {
+    const Node* n = ahead.back();
+    ahead.pop_back();
+    if (holds(*n)) first = n;
+    for (std::size_t i = n->child_count(); i-- > 0;) ahead.push_back(n->child(i));
+  }
+  if (!first || first == &puzzle.node()) return {};
+  std::size_t count = 0;
+  root.visit([&](Node& n) { count += holds(n); });
+  return puzzle.type().name + " is placed " + std::to_string(count) +
+         " times in the scene (first at " + first->path() +
          "); the class is one puzzle, whose presses and held piece all its places would share";
 }
 

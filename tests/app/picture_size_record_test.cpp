@@ -99,10 +99,12 @@ TEST_F(PictureSizeRecordTest, TrustedOnlyWhileEachFileIsAsMeasured) {
   claimed.replace(claimed.find("40 30 33 "), 9, "41 30 33 ");
   put(FolderCatalog::kSizeRecord, claimed);
   EXPECT_EQ(load().a_width, 41);
-  // A text that is not wholly a record is none: every picture is measured.
+  // A text that is not wholly a record is none: every picture is measured. A heading of
+  // another format, a record cut short, a line without its name, a line out of order:
   for (const std::string& garbled :
        {"lodge picture sizes 2\n" + claimed.substr(claimed.find('\n') + 1),
-        claimed.substr(0, claimed.size() - 1), claimed + "41 30 33 1 2 3\n"}) {
+        claimed.substr(0, claimed.size() - 1), claimed + "41 30 33 1 2\n",
+        claimed + "1 1 33 1 2 art/0.png\n"}) {
     put(FolderCatalog::kSizeRecord, garbled);
     Loaded l = load();
     EXPECT_EQ(l.a_width, 40) << garbled;

@@ -97,7 +97,7 @@ TEST_F(ProofRecordTest, AMatchingRecordSparesTheProofAndNoOtherIsTrusted) {
       {"garbled entry", garbled.dump()},
       {"not JSON", "{\"format\": 1, \"scene\": "},
       {"another format",
-       nlohmann::json{{"format", 2}, {"scene", forged["scene"]}, {"proofs", forged["proofs"]}}
+       nlohmann::json{{"format", 1}, {"scene", forged["scene"]}, {"proofs", forged["proofs"]}}
            .dump()},
   };
   for (const Case& c : cases) {
