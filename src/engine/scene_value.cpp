@@ -192,14 +192,46 @@ class SceneBuilder {
   std::vector<SceneValue::Member> members_, scratch_;
 };
 
-bool SceneDocument::parse(std::string_view text, Failure& failure) {
-  SceneBuilder builder(*this);
-  if (!nlohmann::json::sax_parse(text, &builder)) {
-    failure = builder.failure_;
-    return false;
+namespace {
+
+// The text without the spaces and tabs that begin its lines. A line break stays, so the
+// tokens either side stay apart; inside a string a raw line break is no JSON whatever
+// follows it. So the tokens, and whether the text is JSON, are the same.
+std::string without_indentation(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t line_end = text.find('\n', at);
+    if (line_end == std::string_view::npos) {
+      out.append(text.substr(at));
+      break;
+    }
+    out.append(text.substr(at, line_end + 1 - at));
+    at = line_end + 1;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
   }
-  root_ = builder.root;
-  return true;
+  return out;
+}
+
+}  // namespace
+
+bool SceneDocument::parse(std::string_view text, Failure& failure) {
+  // nlohmann's lexer keeps count of every byte it reads, and in a scene written by hand a third
+  // of them are indentation: it reads the text without that.
+  SceneBuilder builder(*this);
+  if (nlohmann::json::sax_parse(without_indentation(text), &builder)) {
+    root_ = builder.root;
+    return true;
+  }
+  // A problem's place is told in the text as written: it is read again as it is.
+  SceneBuilder as_written(*this);
+  if (nlohmann::json::sax_parse(text, &as_written)) {
+    root_ = as_written.root;
+    return true;
+  }
+  failure = as_written.failure_;
+  return false;
 }
 
 }  // namespace lodge

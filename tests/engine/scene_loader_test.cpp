@@ -292,7 +292,19 @@ TEST_F(LoaderTest, InvalidJsonNamesTheLine) {
   World w(log, registry);
   auto r = load(w, "{\n  \"root\": {\n    \"name\": \"x\",,\n  }\n}");
   ASSERT_EQ(r.problems.size(), 1u);
-  EXPECT_NE(r.problems[0].message.find("line 3"), std::string::npos) << r.problems[0].text();
+  EXPECT_NE(r.problems[0].message.find("line 3, column 17"), std::string::npos)
+      << r.problems[0].text();
+  // The parser reads the text without its lines' indentation; what that leaves out must
+  // never make JSON of a text that is none: a raw line break in a string, then indentation,
+  // and two numbers a line apart.
+  for (const char* text :
+       {"{\"root\": {\"name\": \"x\n    y\"}}", "{\"root\": {\"tag\": 1\n  2}}"}) {
+    World other(log, registry);
+    auto bad = load(other, text);
+    ASSERT_EQ(bad.problems.size(), 1u) << text;
+    EXPECT_NE(bad.problems[0].message.find("not valid JSON at line"), std::string::npos)
+        << bad.problems[0].text();
+  }
 }
 
 // Files that once aborted the program, looped without end or asked for billions of nodes: each
