@@ -39,6 +39,9 @@ class FolderCatalog : public AssetCatalog {
   static constexpr const char* kSizeRecord = "picture_sizes.txt";
 
   explicit FolderCatalog(std::filesystem::path dir) : dir_(std::move(dir)) {}
+  // The trusted entries point into the record's text.
+  FolderCatalog(const FolderCatalog&) = delete;
+  FolderCatalog& operator=(const FolderCatalog&) = delete;
   bool exists(const std::string& file) const override;
   std::optional<std::pair<int, int>> picture_size(const std::string& file) const override;
 

@@ -42,13 +42,14 @@ TEST(NewRun, FromTheEndTheMusicStopsAndTheTitleOfAFreshRunShows) {
       "t.lodge", commands);
   std::ostringstream report;
   ASSERT_TRUE(ScriptRunner(session, report).run(s).passed()) << report.str();
-  const World* before = &session.world();
+  // A fresh world may take the very memory of the one it replaces: told apart by its clock.
+  const std::uint64_t frames_before = session.world().frame();
   const std::size_t voices = session.audio().voices().size();
   ASSERT_GT(session.audio().plays("music"), 0u);
 
   session.world().press_back();
   session.step();
-  EXPECT_NE(&session.world(), before);
+  EXPECT_LT(session.world().frame(), frames_before);
   const auto& events = session.audio().events();
   auto last_music = std::find_if(events.rbegin(), events.rend(),
                                  [](const auto& e) { return e.sound == "music"; });
