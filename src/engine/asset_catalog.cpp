@@ -1,6 +1,8 @@
 #include "engine/asset_catalog.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -24,17 +26,26 @@ const char* FolderCatalog::full_name(const std::string& file) const {
   return (name_ += file).c_str();
 }
 
+FolderCatalog::~FolderCatalog() {
+  if (dir_fd_ >= 0) ::close(dir_fd_);
+}
+
 bool FolderCatalog::exists(const std::string& file) const {
   struct stat st {};
   return ::stat(full_name(file), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::optional<std::pair<int, int>> FolderCatalog::picture_size(const std::string& file) const {
-  const char* name = full_name(file);
   auto it = std::lower_bound(trusted_.begin(), trusted_.end(), std::string_view(file),
                              [](const Entry& e, std::string_view f) { return e.file < f; });
-  if (it != trusted_.end() && it->file == file && file_signature(name) == it->size.signature)
-    return std::pair{it->size.width, it->size.height};
+  if (it != trusted_.end() && it->file == file) {
+    // Looked up from the open folder (an absolute name as it is); where the folder could not
+    // be held open, by its whole name.
+    auto now =
+        dir_fd_ >= 0 ? file_signature(dir_fd_, file.c_str()) : file_signature(full_name(file));
+    if (now == it->size.signature) return std::pair{it->size.width, it->size.height};
+  }
+  const char* name = full_name(file);
   FileSignature signature;
   auto head = read_file_head(name, 24, &signature);
   if (!head) return std::nullopt;
@@ -78,6 +89,8 @@ void FolderCatalog::trust_sizes(std::string record) {
     entries.push_back(e);
   }
   trusted_ = std::move(entries);
+  if (!trusted_.empty() && dir_fd_ < 0)
+    dir_fd_ = ::open(dir_.empty() ? "." : dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 void FolderCatalog::keep_sizes() {

@@ -39,7 +39,8 @@ class FolderCatalog : public AssetCatalog {
   static constexpr const char* kSizeRecord = "picture_sizes.txt";
 
   explicit FolderCatalog(std::filesystem::path dir) : dir_(std::move(dir)) {}
-  // The trusted entries point into the record's text.
+  ~FolderCatalog() override;
+  // The trusted entries point into the record's text, and the folder is held open.
   FolderCatalog(const FolderCatalog&) = delete;
   FolderCatalog& operator=(const FolderCatalog&) = delete;
   bool exists(const std::string& file) const override;
@@ -69,6 +70,7 @@ class FolderCatalog : public AssetCatalog {
   mutable std::string name_;  // the last full name made
   std::string record_;
   std::vector<Entry> trusted_;  // in order of name
+  int dir_fd_ = -1;             // the folder, open while there are entries to look at
   bool keeping_ = false;
   std::int64_t kept_from_ns_ = 0;
   mutable std::map<std::string, Measured> measured_;

@@ -80,6 +80,12 @@ std::optional<FileSignature> file_signature(const char* file) {
   return signature_of(st);
 }
 
+std::optional<FileSignature> file_signature(int folder, const char* file) {
+  struct stat st {};
+  if (::fstatat(folder, file, &st, 0) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return signature_of(st);
+}
+
 std::optional<std::string> read_text_file(const std::filesystem::path& file, std::size_t max_bytes,
                                           std::string* why) {
   return read_whole<std::string>(file, max_bytes, why);

@@ -32,8 +32,10 @@ struct FileSignature {
   std::int64_t changed_ns = 0;
   friend bool operator==(const FileSignature&, const FileSignature&) = default;
 };
-// Nothing when there is no regular file by that name.
+// Nothing when there is no regular file by that name; `folder` is an open folder's descriptor
+// that a relative name is looked up in (a shorter walk than from the root).
 std::optional<FileSignature> file_signature(const char* file);
+std::optional<FileSignature> file_signature(int folder, const char* file);
 
 std::optional<std::string> read_text_file(const std::filesystem::path& file, std::size_t max_bytes,
                                           std::string* why = nullptr);
