@@ -55,8 +55,10 @@ void ProofRecord::begin(std::string_view scene_text) {
   nlohmann::json doc = nlohmann::json::parse(std::string_view(offered_), nullptr, false);
   offered_.clear();
   untrusted_.clear();
-  if (refused_ || !doc.is_object() || doc.value("format", 0) != 1 || !doc.contains("scene") ||
-      !doc["scene"].is_string() || !doc.contains("proofs") || !doc["proofs"].is_object()) {
+  // Compared, not converted: a format that is no number is another format, not a failure.
+  if (refused_ || !doc.is_object() || !doc.contains("format") || doc["format"] != 1 ||
+      !doc.contains("scene") || !doc["scene"].is_string() || !doc.contains("proofs") ||
+      !doc["proofs"].is_object()) {
     untrusted_ =
         none ? "no proofs.json came with the scene" : "its proofs.json is not a proof record";
     return;
