@@ -1,5 +1,6 @@
 #include "engine/proof_record.hpp"
 
+#include <charconv>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -69,11 +70,12 @@ void ProofRecord::begin(std::string_view scene_text) {
   }
   for (auto& [key, value] : doc["proofs"].items()) {
     if (!value.is_string()) continue;
-    const std::string v = value.get<std::string>();
-    unsigned long long d = 0;
-    char tail = 0;
-    if (v.size() == 16 && std::sscanf(v.c_str(), "%16llx%c", &d, &tail) == 1)
-      trusted_[key] = static_cast<std::uint64_t>(d);
+    // Sixteen hex digits, as hex() writes them, and nothing else: no sign, prefix or space.
+    // (from_chars, not scanf: the scanner would be in the page's module for this line alone.)
+    const std::string& v = value.get_ref<const std::string&>();
+    std::uint64_t d = 0;
+    const char* end = v.data() + v.size();
+    if (v.size() == 16 && std::from_chars(v.data(), end, d, 16).ptr == end) trusted_[key] = d;
   }
 }
 
