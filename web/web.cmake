@@ -15,11 +15,11 @@ add_library(CLI11::CLI11 INTERFACE IMPORTED)
 target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${LODGE_WEB_INCLUDE})
 
 # Smallest code, whole-program optimisation, the small allocator. No exceptions: the game's
-# code reports every refusal (a scene's JSON error, a bad save) as a value, so the unwinding
-# tables and the runtime that throws were 18 KB gzip of the page's module for nothing; the
-# JSON library, built so, ends the program where it would have thrown. No run-time type
-# information: behaviours are told apart by the registry's type tags (engine/registry.hpp),
-# and the compiler's type names were a third of the module's data.
+# code reports every refusal (a scene's JSON error, a bad save) as a value, so the landing pads
+# in every function and the runtime that throws were 19 KB gzip of the page's module for
+# nothing; the JSON library, built so, ends the program where it would have thrown. No
+# run-time type information: behaviours are told apart by the registry's type tags
+# (engine/registry.hpp), and the compiler's type names were a third of the module's data.
 set(LODGE_WEB_FLAGS -Oz -fno-exceptions -flto -fno-rtti)
 add_compile_options(${LODGE_WEB_FLAGS})
 add_compile_definitions(JSON_NOEXCEPTION)
