@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "engine/scene_value.hpp"
@@ -25,12 +24,8 @@ void Digest::bytes(const void* p, std::size_t n) {
     for (std::size_t i = 0; i < count; ++i) w |= std::uint64_t{at[i]} << (8 * i);
     return w;
   };
-  for (; n >= 8; b += 8, n -= 8) {
-    std::uint64_t w;
-    std::memcpy(&w, b, 8);
-    if constexpr (std::endian::native == std::endian::big) w = word(b, 8);
-    step(w);
-  }
+  // The compilers make one load of the eight bytes put together (little-endian machines).
+  for (; n >= 8; b += 8, n -= 8) step(word(b, 8));
   if (n > 0) step(word(b, n));
 }
 
