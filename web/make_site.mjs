@@ -246,8 +246,9 @@ for (const rel of walk(opt.game)) {
   const ext = path.extname(rel).toLowerCase();
   if (rel === 'scene.json') {
     put(path.join(gameOut, rel), Buffer.from(sceneText));
-  } else if (ext === '.json' && !rel.includes('/') && rel !== 'manifest.json') {
-    // The lists the game downloads from its own site (the advert list).
+  } else if (ext === '.json' && !rel.includes('/') && rel !== 'manifest.json' && rel !== 'proofs.json') {
+    // The lists the game downloads from its own site (the advert list). Not a proof record
+    // left beside the source scene: the one packed is the one just written for this scene.
     put(path.join(gameOut, rel), fs.readFileSync(src));
   } else if (ext === '.png') {
     jobs.push(async () => {
