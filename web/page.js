@@ -68,6 +68,82 @@
     progress.done += n;
     progress.listeners.forEach(function (f) { f(); });
   }
+
+  // The game's code compiled while it arrives: the bar counts its bytes on their way to the
+  // compiler, so neither waits for the whole file. A browser that cannot compile a stream, or
+  // a stream cut short, gets the file whole, compiled then.
+  function compiledAsItArrives(url, bytes) {
+    if (typeof WebAssembly.compileStreaming !== 'function' || typeof TransformStream !== 'function') {
+      return counted(url, bytes).then(function (b) { return WebAssembly.compile(b); });
+    }
+    progress.total += bytes;
+    var got = 0;
+    return fetch(url, { credentials: 'same-origin' }).then(function (r) {
+      if (!r.ok) throw new Error('HTTP ' + r.status);
+      var counting = new TransformStream({
+        transform: function (chunk, out) {
+          got += chunk.byteLength;
+          moved(chunk.byteLength);
+          out.enqueue(chunk);
+        },
+      });
+      // The file's own type may be anything a server says; the compiler asks for this one.
+      return WebAssembly.compileStreaming(new Response(r.body.pipeThrough(counting), {
+        headers: { 'Content-Type': 'application/wasm' },
+      }));
+    }).catch(function () {
+      return fetch(url, { credentials: 'same-origin' }).then(function (r) {
+        if (!r.ok) throw new Error('HTTP ' + r.status);
+        return r.arrayBuffer();
+      }).then(function (b) {
+        moved(Math.max(0, bytes - got));
+        return WebAssembly.compile(b);
+      });
+    });
+  }
+
+  // The title's pictures decoded as they arrive, off the page's thread, while the game's code
+  // compiles and starts: the game then finds them ready (`ready` once decoded) instead of
+  // decoding them one after another after its start.
+  function decodedAsItArrives(bytes) {
+    var picture = bytes.then(function (b) {
+      return createImageBitmap(new Blob([b], { type: 'image/png' }));
+    });
+    picture.then(function (bitmap) { picture.ready = bitmap; }, function () {});
+    return picture;
+  }
+
+  // The saves' store, opened once as the page starts (the first opening in a profile takes a
+  // while, more on a phone) while the game's code arrives, and handed to the game's file
+  // system laid out as that file system lays it out (Emscripten's IDBFS: version 21, one table
+  // of files by path with an index of their times). The module opens the store itself should
+  // its layout be another.
+  function openSaves() {
+    return new Promise(function (done) {
+      var req;
+      try {
+        req = indexedDB.open('/save', 21);
+      } catch (e) {
+        return done(null);
+      }
+      req.onupgradeneeded = function () {
+        var files = req.result.objectStoreNames.contains('FILE_DATA')
+                        ? req.transaction.objectStore('FILE_DATA')
+                        : req.result.createObjectStore('FILE_DATA');
+        if (!files.indexNames.contains('timestamp')) {
+          files.createIndex('timestamp', 'timestamp', { unique: false });
+        }
+      };
+      req.onsuccess = function () { done(req.result); };
+      req.onerror = function (e) {
+        e.preventDefault();
+        done(null);  // the module's own opening says why
+      };
+    });
+  }
+  var saves = site && window.indexedDB ? openSaves() : null;
+
+  var compiled = null;
   if (site && site.title && window.fetch) {
     site.title.forEach(function (t) {
       // The game's script arrives by its own tag; it counts once it has run.
@@ -76,9 +152,17 @@
         progress.script = t.bytes;
         return;
       }
+      if (/\.wasm$/.test(t.url) && typeof WebAssembly === 'object') {
+        compiled = compiledAsItArrives(t.url, t.bytes);
+        compiled.catch(function () {});  // reported when the game asks for its code
+        return;
+      }
       fetched[t.url] = counted(t.url, t.bytes);
       // A failed early fetch is the game's to report when it asks for the file.
       fetched[t.url].catch(function () {});
+      if (/\.png$/.test(t.url) && typeof createImageBitmap === 'function') {
+        fetched[t.url].picture = decodedAsItArrives(fetched[t.url]);
+      }
     });
   }
 
@@ -126,23 +210,51 @@
   // A new build's worker waits while any game of the old one runs; at a start, before the
   // game's code runs, it is let in (unless another window of the site is open) and the page
   // starts again on the new build.
+  //
+  // Chromium may leave the new worker waiting even so: the old one, stopped to hand over, is
+  // started again by a request of this page that came in the middle (its icon, an early
+  // fetch), and the handover is not tried again until the old one stops of its own accord, a
+  // good half minute later. A new start, with nothing of this page in flight, lets it through;
+  // it is made twice running at most, then the page waits for the handover however long.
+  var HANDOVER_MS = 1500;
+  var RESTARTS = 'lodge-handover-restarts';  // in the window's session store
   function takeOverWaiting() {
     if (!navigator.serviceWorker.controller) return Promise.resolve(false);
     return navigator.serviceWorker.getRegistration().then(function (reg) {
       if (!reg || !reg.waiting) return false;
       return new Promise(function (done) {
+        var handedOver = false;
         var channel = new MessageChannel();
         channel.port1.onmessage = function (e) {
           // Refused while another window plays the old build: this one starts on it too.
-          if (!e.data) done(false);
+          if (!e.data) return done(false);
+          setTimeout(function () {
+            if (!handedOver && restartsLeft()) window.location.reload();
+          }, HANDOVER_MS);
         };
         navigator.serviceWorker.addEventListener('controllerchange', function () {
+          handedOver = true;
           window.location.reload();
           done(true);
         });
         reg.waiting.postMessage('take-over', [channel.port2]);
       });
     }).catch(function () { return false; });
+  }
+  function restartsLeft() {
+    try {
+      var made = Number(sessionStorage.getItem(RESTARTS) || 0);
+      if (made >= 2) return false;
+      sessionStorage.setItem(RESTARTS, String(made + 1));
+      return true;
+    } catch (e) {
+      return false;  // no session store: waiting is all there is
+    }
+  }
+  function restartsDone() {
+    try {
+      sessionStorage.removeItem(RESTARTS);
+    } catch (e) {}
   }
 
   // Phones. The game is drawn for a screen held sideways; held upright it would be a strip a
@@ -250,16 +362,18 @@
           page: pageFunctions(),
           portal: window.lodgePortal || null,
           fetched: fetched,
+          saves: saves,
           fonts: (site && site.fonts) || {},
         },
         print: function (line) { console.log(line); },
         printErr: function (line) { console.error(line); },
       };
-      var wasm = fetched['hollow_lodge.wasm'];
-      if (wasm) {
+      if (compiled) {
         config.instantiateWasm = function (imports, ok) {
-          wasm.then(function (bytes) {
-            return WebAssembly.instantiate(bytes, imports);
+          compiled.then(function (module) {
+            return WebAssembly.instantiate(module, imports).then(function (instance) {
+              return { instance: instance, module: module };
+            });
           }).then(function (r) {
             ok(r.instance, r.module);
           }, function (e) {
@@ -270,6 +384,7 @@
       }
       return ready.then(function (restarting) {
         if (restarting) return new Promise(function () {});  // the new build's page takes over
+        if (wanted) restartsDone();
         return createHollowLodge(config);
       }).then(function (game) {
         LodgePage.game = game;
