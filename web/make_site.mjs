@@ -361,11 +361,10 @@ put(path.join(opt.out, 'app.webmanifest'), Buffer.from(JSON.stringify({
   icons,
 }, null, 1)));
 
-// What the title needs, in the order the page asks for it: the module (its script first, as
-// the page runs it before the code has arrived whole), the scene and its list, the font, the
-// first view's pictures. Sizes are the files' own (what the page's reader counts).
+// What the title needs, in the order the page asks for it: the module, the scene and its list,
+// the font, the first view's pictures. Sizes are the files' own (what the page's reader counts).
 const size = (rel) => fs.statSync(path.join(opt.out, rel)).size;
-const title = ['hollow_lodge.js', 'hollow_lodge.wasm', gameBase + 'scene.json', gameBase + 'manifest.json',
+const title = ['hollow_lodge.wasm', 'hollow_lodge.js', gameBase + 'scene.json', gameBase + 'manifest.json',
                gameBase + 'fonts/DejaVuSans.woff2', ...titlePictures(scene).map((p) => gameBase + p)]
   .filter((rel) => fs.existsSync(path.join(opt.out, rel)))
   .map((url) => ({ url, bytes: size(url) }));
@@ -381,11 +380,8 @@ const precache = { title: ['./', ...title.map((t) => t.url)],
                    rest: ['index.html', ...served.filter((rel) => !titleSet.has(rel)).sort()] };
 
 const siteInfo = { version, base: gameBase, title, fonts: fontMap };
-// The page's own script is asked for first of all: a browser keeps six requests to a server
-// going at once, and the page's tags, after the title's links, would otherwise wait for the
-// pictures.
 put(path.join(opt.out, 'index.html'), Buffer.from(templates[0]
-  .replace('<!--lodge-preload-->', [{ url: 'page.js' }, ...title].map((t) => {
+  .replace('<!--lodge-preload-->', title.map((t) => {
     const as = t.url.endsWith('.js') ? 'script' : 'fetch';
     return `<link rel="preload" href="${t.url}" as="${as}"${as === 'fetch' ? ' crossorigin' : ''}>`;
   }).join('\n'))

@@ -113,37 +113,8 @@
     return picture;
   }
 
-  // The saves' store, opened once as the page starts (the first opening in a profile takes a
-  // while, more on a phone) while the game's code arrives, and handed to the game's file
-  // system laid out as that file system lays it out (Emscripten's IDBFS: version 21, one table
-  // of files by path with an index of their times). The module opens the store itself should
-  // its layout be another.
-  function openSaves() {
-    return new Promise(function (done) {
-      var req;
-      try {
-        req = indexedDB.open('/save', 21);
-      } catch (e) {
-        return done(null);
-      }
-      req.onupgradeneeded = function () {
-        var files = req.result.objectStoreNames.contains('FILE_DATA')
-                        ? req.transaction.objectStore('FILE_DATA')
-                        : req.result.createObjectStore('FILE_DATA');
-        if (!files.indexNames.contains('timestamp')) {
-          files.createIndex('timestamp', 'timestamp', { unique: false });
-        }
-      };
-      req.onsuccess = function () { done(req.result); };
-      req.onerror = function (e) {
-        e.preventDefault();
-        done(null);  // the module's own opening says why
-      };
-    });
-  }
-  var saves = site && window.indexedDB ? openSaves() : null;
-
   var compiled = null;
+  var served = !!(navigator.serviceWorker && navigator.serviceWorker.controller);
   if (site && site.title && window.fetch) {
     site.title.forEach(function (t) {
       // The game's script arrives by its own tag; it counts once it has run.
@@ -153,14 +124,21 @@
         return;
       }
       if (/\.wasm$/.test(t.url) && typeof WebAssembly === 'object') {
-        compiled = compiledAsItArrives(t.url, t.bytes);
+        // From the worker's cache the bytes are all there at once: compiled whole.
+        compiled = served ? counted(t.url, t.bytes).then(function (b) { return WebAssembly.compile(b); })
+                          : compiledAsItArrives(t.url, t.bytes);
         compiled.catch(function () {});  // reported when the game asks for its code
         return;
       }
       fetched[t.url] = counted(t.url, t.bytes);
       // A failed early fetch is the game's to report when it asks for the file.
       fetched[t.url].catch(function () {});
-      if (/\.png$/.test(t.url) && typeof createImageBitmap === 'function') {
+      // Not on a page the service worker serves, where its files come from the cache at once.
+      // There a new build's worker may be waiting to take over, and images decoding hold the
+      // page's load event back until the browser's request for the page's icon meets the old
+      // worker just as Chromium stops it for the handover: the old one starts again, the new
+      // one stays waiting, and the page with it (the offline test's next start hung so).
+      if (/\.png$/.test(t.url) && typeof createImageBitmap === 'function' && !served) {
         fetched[t.url].picture = decodedAsItArrives(fetched[t.url]);
       }
     });
@@ -210,51 +188,23 @@
   // A new build's worker waits while any game of the old one runs; at a start, before the
   // game's code runs, it is let in (unless another window of the site is open) and the page
   // starts again on the new build.
-  //
-  // Chromium may leave the new worker waiting even so: the old one, stopped to hand over, is
-  // started again by a request of this page that came in the middle (its icon, an early
-  // fetch), and the handover is not tried again until the old one stops of its own accord, a
-  // good half minute later. A new start, with nothing of this page in flight, lets it through;
-  // it is made twice running at most, then the page waits for the handover however long.
-  var HANDOVER_MS = 1500;
-  var RESTARTS = 'lodge-handover-restarts';  // in the window's session store
   function takeOverWaiting() {
     if (!navigator.serviceWorker.controller) return Promise.resolve(false);
     return navigator.serviceWorker.getRegistration().then(function (reg) {
       if (!reg || !reg.waiting) return false;
       return new Promise(function (done) {
-        var handedOver = false;
         var channel = new MessageChannel();
         channel.port1.onmessage = function (e) {
           // Refused while another window plays the old build: this one starts on it too.
-          if (!e.data) return done(false);
-          setTimeout(function () {
-            if (!handedOver && restartsLeft()) window.location.reload();
-          }, HANDOVER_MS);
+          if (!e.data) done(false);
         };
         navigator.serviceWorker.addEventListener('controllerchange', function () {
-          handedOver = true;
           window.location.reload();
           done(true);
         });
         reg.waiting.postMessage('take-over', [channel.port2]);
       });
     }).catch(function () { return false; });
-  }
-  function restartsLeft() {
-    try {
-      var made = Number(sessionStorage.getItem(RESTARTS) || 0);
-      if (made >= 2) return false;
-      sessionStorage.setItem(RESTARTS, String(made + 1));
-      return true;
-    } catch (e) {
-      return false;  // no session store: waiting is all there is
-    }
-  }
-  function restartsDone() {
-    try {
-      sessionStorage.removeItem(RESTARTS);
-    } catch (e) {}
   }
 
   // Phones. The game is drawn for a screen held sideways; held upright it would be a strip a
@@ -362,7 +312,6 @@
           page: pageFunctions(),
           portal: window.lodgePortal || null,
           fetched: fetched,
-          saves: saves,
           fonts: (site && site.fonts) || {},
         },
         print: function (line) { console.log(line); },
@@ -384,7 +333,6 @@
       }
       return ready.then(function (restarting) {
         if (restarting) return new Promise(function () {});  // the new build's page takes over
-        if (wanted) restartsDone();
         return createHollowLodge(config);
       }).then(function (game) {
         LodgePage.game = game;

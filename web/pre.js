@@ -2,23 +2,14 @@
 // browser's store, and the scene and its asset list are fetched, so the game starts with its
 // save and its scene in place. Pictures and sounds come later, by address.
 
-// The saves' store is opened once, and early: by the page as it starts (`lodge.saves`, a
-// promise of the open store), or else as soon as the module's script has run, while its code
-// is still being made ready. The file system keeps it for its read-back and its writes.
+// The saves' store is opened once, as soon as the module's script has run, while its code is
+// still being made ready: by the file system's own opener, which keeps it for the read-back
+// and the writes after.
 var lodgeSavesStore = null;  // a promise of the open store, or of null when it cannot open
 Module['preInit'] = [].concat(Module['preInit'] || [], [function () {
-  var early = (Module['lodge'] || {}).saves;
-  lodgeSavesStore = Promise.resolve(early).then(function (db) {
-    // The page's, when laid out as the file system lays it out.
-    if (db && db.version === IDBFS.DB_VERSION && db.objectStoreNames.contains(IDBFS.DB_STORE_NAME)) {
-      IDBFS.dbs['/save'] = db;
-      return db;
-    }
-    if (db) db.close();
-    return new Promise(function (done) {
-      if (typeof indexedDB === 'undefined') return done(null);  // the read-back says why
-      IDBFS.getDB('/save', function (err, own) { done(err ? null : own); });
-    });
+  lodgeSavesStore = new Promise(function (done) {
+    if (typeof indexedDB === 'undefined') return done(null);  // the read-back says why
+    IDBFS.getDB('/save', function (err, db) { done(err ? null : db); });
   });
 }]);
 
