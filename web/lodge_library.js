@@ -703,6 +703,18 @@ mergeInto(LibraryManager.library, {
   lodge_web_now: function () {
     return performance.now() / 1000;
   },
+  // The game's frame at each of the page's animation frames, as the browser paces them (none
+  // in a hidden tab). Emscripten's own main loop would do the same, but brings its whole
+  // browser library (full screen, pointer lock, preload plugins) into the module's script.
+  // A frame that fails stops the loop, as the module then is stopped too.
+  lodge_web_run_frames: function () {
+    var step = function () {
+      if (ABORT) return;
+      _lodge_web_frame();
+      requestAnimationFrame(step);
+    };
+    requestAnimationFrame(step);
+  },
   lodge_web_log: function (level, linePtr) {
     var line = UTF8ToString(linePtr);
     if (level >= 2) console.error(line);

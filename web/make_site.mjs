@@ -19,10 +19,11 @@
 //
 //   node web/make_site.mjs --game content/hollow_lodge --out build/web/site \
 //        [--module build/web/module] [--font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf] \
-//        [--cache build/web/pack-cache] [--lodge build/release/lodge]
+//        --lodge build/release/lodge [--cache build/web/pack-cache]
 //
-// With --lodge, the game is checked before it is packed and the record of its puzzles' proofs
-// goes into the package beside scene.json; a scene that does not check is not packed.
+// The game is checked with --lodge (a `lodge` program) before it is packed, and the record of
+// its puzzles' proofs goes into the package beside scene.json: the page's module carries no
+// prover and plays only what the record vouches for. A scene that does not check is not packed.
 import { execFile, execFileSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
@@ -48,7 +49,7 @@ function args() {
     }
     out[argv[i].slice(2)] = argv[i + 1];
   }
-  if (!out.game || !out.out) throw new Error('make_site: --game and --out are required');
+  if (!out.game || !out.out || !out.lodge) throw new Error('make_site: --game, --out and --lodge are required');
   return out;
 }
 
@@ -235,12 +236,10 @@ const text = sceneCharacters(scene);
 const fontMap = {};  // a font's name in the game -> its WOFF2 copy
 const jobs = [];
 
-if (opt.lodge) {
-  fs.mkdirSync(gameOut, { recursive: true });
-  execFileSync(opt.lodge, ['check', '--scene', opt.game, '--write-proofs', path.join(gameOut, 'proofs.json')], {
-    stdio: 'inherit',
-  });
-}
+fs.mkdirSync(gameOut, { recursive: true });
+execFileSync(opt.lodge, ['check', '--scene', opt.game, '--write-proofs', path.join(gameOut, 'proofs.json')], {
+  stdio: 'inherit',
+});
 
 for (const rel of walk(opt.game)) {
   const src = path.join(opt.game, rel);
@@ -365,6 +364,7 @@ put(path.join(opt.out, 'app.webmanifest'), Buffer.from(JSON.stringify({
 // the font, the first view's pictures. Sizes are the files' own (what the page's reader counts).
 const size = (rel) => fs.statSync(path.join(opt.out, rel)).size;
 const title = ['hollow_lodge.wasm', 'hollow_lodge.js', gameBase + 'scene.json', gameBase + 'manifest.json',
+               gameBase + 'proofs.json',
                gameBase + 'fonts/DejaVuSans.woff2', ...titlePictures(scene).map((p) => gameBase + p)]
   .filter((rel) => fs.existsSync(path.join(opt.out, rel)))
   .map((url) => ({ url, bytes: size(url) }));

@@ -293,6 +293,17 @@
           else if (box.requestFullscreen) box.requestFullscreen().catch(function () {});
           canvas.focus();
         });
+        // In full screen the button offers the way back: corners pointing in, and its words.
+        var fullIcon = function () {
+          var on = !!document.fullscreenElement;
+          var path = full.querySelector('path');
+          if (path)
+            path.setAttribute('d', on ? 'M9 4v5H4M20 9h-5V4M15 20v-5h5M4 15h5v5'
+                                      : 'M4 9V4h5M15 4h5v5M20 15v5h-5M9 20H4v-5');
+          full.title = on ? 'Leave full screen' : 'Full screen';
+          full.setAttribute('aria-label', full.title);
+        };
+        document.addEventListener('fullscreenchange', fullIcon);
       }
       if (progress.script) moved(progress.script);  // the tag before this call has run
 

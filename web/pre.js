@@ -35,7 +35,8 @@ Module['preRun'].push(function () {
   });
 
   FS.mkdir('/game');
-  ['scene.json', 'manifest.json'].forEach(function (name) {
+  // proofs.json: the record of the puzzles' proofs, which the game takes instead of proving.
+  ['scene.json', 'manifest.json', 'proofs.json'].forEach(function (name) {
     var dep = 'lodge-' + name;
     addRunDependency(dep);
     // The page may have asked for the file already, counting its bytes for its bar.

@@ -25,7 +25,9 @@
 #include "rooms/click_fun.hpp"
 #include "rooms/container_zoom.hpp"
 #include "rooms/door_script.hpp"
+#include "rooms/locked_tap.hpp"
 #include "rooms/zoom_touch.hpp"
+#include "screens/act_card.hpp"
 #include "screens/android_complete.hpp"
 #include "screens/audio_manager.hpp"
 #include "screens/game_complete.hpp"
@@ -45,6 +47,7 @@ void register_behaviours(BehaviourRegistry& r) {
   r.add<AudioManager>();
   r.add<Title>();
   r.add<Menu_Script>();
+  r.add<Act_Card>();
   r.add<GameComplete>();
   r.add<AndroidComplete>();
   r.add<MyScreenShot>();
@@ -55,6 +58,7 @@ void register_behaviours(BehaviourRegistry& r) {
   r.add<Zoom_Touch>();
   r.add<Container_Zoom>();
   r.add<Door_script>();
+  r.add<Locked_Tap>();
   r.add<box_add>();
   r.add<Object_Collect>();
   r.add<Property>();

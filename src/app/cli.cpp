@@ -171,6 +171,13 @@ int check_scene(const fs::path& scene, const BehaviourRegistry& registry, std::o
     out << ")";
   }
   out << '\n';
+  // What the author may want to know and a load never works out: each puzzle's fewest moves.
+  session.world().root().visit([&](Node& n) {
+    for (auto& b : n.behaviours())
+      if (std::string figures = b->author_figures(); !figures.empty())
+        out << "  " << (n.parent() ? n.path() : "(root)") << " (" << b->type().name
+            << "): " << figures << '\n';
+  });
   if (!proofs_file.empty()) {
     if (!write_whole(proofs_file, session.world().proofs().text())) {
       err << "lodge check: cannot write " << proofs_file.string() << '\n';

@@ -43,24 +43,24 @@ class PlayCheck {
     Node& root = g_.node().root();
     root.visit([this](Node& n) {
       for (auto& b : n.behaviours())
-        if (auto* c = dynamic_cast<Object_Collect*>(b.get())) collectible(*c);
+        if (auto* c = behaviour_cast<Object_Collect>(*b)) collectible(*c);
     });
     root.visit([this](Node& n) {
       for (auto& b : n.behaviours()) {
         Behaviour* p = b.get();
-        if (auto* r = dynamic_cast<Bg_Enter*>(p)) room(*r);
-        if (auto* m = dynamic_cast<Bgmove*>(p)) jump(*m);
-        if (auto* z = dynamic_cast<Zoom_Touch*>(p)) hotspot(*z);
-        if (auto* c = dynamic_cast<Container_Zoom*>(p)) inner_views(*c);
-        if (auto* d = dynamic_cast<Door_script*>(p)) door(*d);
-        if (auto* h = dynamic_cast<HitScript*>(p)) target(*h);
-        if (auto* c = dynamic_cast<Object_Collect*>(p))
+        if (auto* r = behaviour_cast<Bg_Enter>(*p)) room(*r);
+        if (auto* m = behaviour_cast<Bgmove>(*p)) jump(*m);
+        if (auto* z = behaviour_cast<Zoom_Touch>(*p)) hotspot(*z);
+        if (auto* c = behaviour_cast<Container_Zoom>(*p)) inner_views(*c);
+        if (auto* d = behaviour_cast<Door_script>(*p)) door(*d);
+        if (auto* h = behaviour_cast<HitScript>(*p)) target(*h);
+        if (auto* c = behaviour_cast<Object_Collect>(*p))
           removal(*c, "iobj_remove", c->iobj_remove, "iobj_conditions", &c->iobj_conditions);
-        if (auto* l = dynamic_cast<NumberLock*>(p)) {
+        if (auto* l = behaviour_cast<NumberLock>(*p)) {
           removal(*l, "iobj_remove", l->iobj_remove, "iobj_conditions", &l->iobj_conditions);
           clue(*l, "saw_another_hint", l->saw_another_hint);
         }
-        if (auto* f = dynamic_cast<puzzles::FramedPuzzle*>(p)) puzzle(*f);
+        if (auto* f = behaviour_cast<puzzles::FramedPuzzle>(*p)) puzzle(*f);
       }
     });
     if (views_used_) view_contract();
@@ -347,7 +347,7 @@ class PlayCheck {
   void puzzle(const puzzles::FramedPuzzle& p) {
     const Node& n = p.node();
     const puzzles::PuzzleData& d = p.frame().data();
-    if (!dynamic_cast<const NumberLock*>(&p)) {
+    if (!behaviour_cast<NumberLock>(p)) {
       if (d.iobj_remove != 0) object(p, "", d.iobj_remove, "its solve removes");
       conditions(p, "", d.iobj_conditions);
     }

@@ -6,12 +6,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
 #include "app/headless_session.hpp"
 #include "app/script.hpp"
+#include "engine/registry.hpp"
 
 namespace lodge {
 
@@ -63,7 +63,7 @@ class ScriptContext {
   // has reached, ...): one S per run, made on first use.
   template <class S>
   S& state() {
-    auto& slot = state_[std::type_index(typeid(S))];
+    auto& slot = state_[type_tag<S>()];
     if (!slot) slot = std::make_shared<S>();
     return *static_cast<S*>(slot.get());
   }
@@ -77,7 +77,7 @@ class ScriptContext {
   ScriptOutcome* outcome_;
   const ScriptLine* line_ = nullptr;
   bool line_failed_ = false;
-  std::unordered_map<std::type_index, std::shared_ptr<void>> state_;
+  std::unordered_map<TypeTag, std::shared_ptr<void>> state_;
 };
 
 // Runs a parsed script on a session whose scene is loaded. The run begins with one frame, so

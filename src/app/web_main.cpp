@@ -15,13 +15,14 @@ namespace {
 // in main and never changed.
 lodge::WebSession* page_game = nullptr;
 
-void frame(void* game) {
-  static_cast<lodge::WebSession*>(game)->frame(lodge_web_now());
-}
-
 }  // namespace
 
 extern "C" {
+
+// One frame, at each of the page's animation frames once the game has started.
+EMSCRIPTEN_KEEPALIVE void lodge_web_frame() {
+  if (page_game) page_game->frame(lodge_web_now());
+}
 
 EMSCRIPTEN_KEEPALIVE void lodge_web_fetch_done(unsigned request, int status, std::uint8_t* body,
                                                int length, char* error) {
@@ -88,6 +89,7 @@ int main() {
   static lodge::WebSession game(registry, {});
   page_game = &game;
   if (!game.start()) return 1;
-  emscripten_set_main_loop_arg(frame, &game, 0, 1);
+  // main returns and the module stays, its game turned by the page's frames.
+  lodge_web_run_frames();
   return 0;
 }

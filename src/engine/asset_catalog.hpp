@@ -28,6 +28,7 @@ class FolderCatalog : public AssetCatalog {
   std::optional<std::pair<int, int>> picture_size(const std::string& file) const override;
 
  private:
+  std::string full_name(const std::string& file) const;
   std::filesystem::path dir_;
 };
 

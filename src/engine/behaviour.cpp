@@ -33,15 +33,15 @@ void Behaviour::schedule(float delay, std::function<void()> fn) {
 bool Behaviour::invoke(std::string_view operation, float delay_seconds) {
   auto it = type_->operations.find(operation);
   if (it == type_->operations.end()) return false;
-  auto fn = it->second;
-  schedule(delay_seconds, [this, fn] { fn(*this); });
+  const Fields::Call fn = it->second;
+  schedule(delay_seconds, [this, fn] { (this->*fn)(); });
   return true;
 }
 
 bool Behaviour::call(std::string_view operation) {
   auto it = type_->operations.find(operation);
   if (it == type_->operations.end()) return false;
-  it->second(*this);
+  (this->*it->second)();
   return true;
 }
 

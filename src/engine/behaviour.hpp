@@ -26,6 +26,9 @@ class Behaviour {
   // Looks over the settings once a scene has loaded and its references are resolved; returns
   // what is wrong, or nothing. Scene checks list it as a problem of the scene.
   virtual std::string check() const { return {}; }
+  // Figures for the scene's author that `lodge check` prints and no load pays for, such as a
+  // puzzle's fewest moves; nothing when there are none.
+  virtual std::string author_figures() const { return {}; }
 
   // Once, when the node is first active (creation).
   virtual void awake() {}
@@ -50,6 +53,8 @@ class Behaviour {
   Node& node() const { return *node_; }
   World& world() const;
   const BehaviourType& type() const { return *type_; }
+  // False only for an instance not (yet) on a node.
+  bool has_type() const { return type_ != nullptr; }
 
   bool enabled() const { return enabled_; }
   void set_enabled(bool on);

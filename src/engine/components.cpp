@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include <nlohmann/json.hpp>
+#include "engine/scene_value.hpp"
 
 #include "engine/load_context.hpp"
 #include "engine/node.hpp"
@@ -34,7 +34,7 @@ std::string TextField::settle() {
 const FieldOps& FieldTraits<TextField::Align>::ops() {
   static const FieldOps o{FieldKind::scalar, "left, center or right",
                           [](void* m, const void* jp, LoadContext&) -> std::string {
-                            const auto& j = *static_cast<const nlohmann::json*>(jp);
+                            const auto& j = *static_cast<const SceneValue*>(jp);
                             auto& a = *static_cast<TextField::Align*>(m);
                             if (j == "left")
                               a = TextField::Align::left;

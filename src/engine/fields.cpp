@@ -3,15 +3,14 @@
 #include <cstdint>
 #include <limits>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/load_context.hpp"
 #include "engine/node.hpp"
+#include "engine/scene_value.hpp"
 #include "engine/world.hpp"
 
 namespace lodge {
 
-using nlohmann::json;
+using Value = SceneValue;
 
 void NodeRef::set(Node* node) {
   if (!node) {
@@ -31,8 +30,8 @@ const Field* Fields::find(std::string_view name) const {
 
 namespace {
 
-const json& J(const void* p) {
-  return *static_cast<const json*>(p);
+const Value& J(const void* p) {
+  return *static_cast<const Value*>(p);
 }
 
 template <class T>
@@ -42,7 +41,7 @@ void copy_plain(void* dst, const void* src) {
 
 // A number of a scene setting, whole or not, within 1e9, compared in its own type before it is
 // converted (fractional ones the loader has vetted already).
-bool bounded_float(const json& j, float& out) {
+bool bounded_float(const Value& j, float& out) {
   constexpr std::uint64_t max = 1'000'000'000;
   if (j.is_number_unsigned()) {
     if (j.get<std::uint64_t>() > max) return false;
@@ -56,7 +55,7 @@ bool bounded_float(const json& j, float& out) {
   return true;
 }
 
-std::string read_floats(const json& j, float* out, std::size_t min, std::size_t max) {
+std::string read_floats(const Value& j, float* out, std::size_t min, std::size_t max) {
   if (j.is_number() && min <= 1) {
     if (!bounded_float(j, out[0])) return "expected a number within 1e9";
     return {};
@@ -74,7 +73,7 @@ std::string read_floats(const json& j, float* out, std::size_t min, std::size_t 
 template <class T>
 std::string load_asset(void* m, const void* jp, LoadContext& ctx,
                        const T* (Assets::*lookup)(std::string_view) const, const char* what) {
-  const json& j = J(jp);
+  const Value& j = J(jp);
   if (j.is_null()) {
     *static_cast<const T**>(m) = nullptr;
     return {};
@@ -162,7 +161,7 @@ const FieldOps& FieldTraits<NodeRef>::ops() {
                             if (!J(j).is_string()) return "expected a node path";
                             // Paths resolve once the whole tree exists; the loader finishes them.
                             ctx.refs.push_back({static_cast<NodeRef*>(m), J(j).get<std::string>(),
-                                                ctx.base, nullptr, ctx.node_path, ctx.setting});
+                                                ctx.base, nullptr, ctx.setting_text()});
                             return {};
                           },
                           &copy_plain<NodeRef>};
@@ -172,10 +171,10 @@ const FieldOps& FieldTraits<NodeRef>::ops() {
 const FieldOps& FieldTraits<std::vector<bool>>::ops() {
   static const FieldOps o{FieldKind::scalar, "list of true or false",
                           [](void* m, const void* jp, LoadContext&) -> std::string {
-                            const json& j = J(jp);
+                            const Value& j = J(jp);
                             if (!j.is_array()) return "expected a list of true or false";
                             std::vector<bool> v;
-                            for (auto& e : j) {
+                            for (const Value& e : j.items()) {
                               if (!e.is_boolean()) return "expected a list of true or false";
                               v.push_back(e.get<bool>());
                             }
@@ -186,8 +185,21 @@ const FieldOps& FieldTraits<std::vector<bool>>::ops() {
   return o;
 }
 
+std::string LoadContext::setting_text() const {
+  std::string out;
+  for (const Step& s : setting) {
+    if (s.index != Step::kName) {
+      out += '[' + std::to_string(s.index) + ']';
+    } else {
+      if (!out.empty()) out += '.';
+      out += s.name;
+    }
+  }
+  return out;
+}
+
 bool load_field(const FieldOps& ops, void* member, const void* jp, LoadContext& ctx) {
-  const json& j = J(jp);
+  const Value& j = J(jp);
   switch (ops.kind) {
     case FieldKind::scalar:
     case FieldKind::node_ref: {
@@ -202,14 +214,15 @@ bool load_field(const FieldOps& ops, void* member, const void* jp, LoadContext& 
         ctx.fail(std::string("expected a list of ") + ops.sequence->element->type_name);
         return false;
       }
-      ops.sequence->resize(member, j.size());
+      const auto items = j.items();
+      ops.sequence->resize(member, items.size());
       bool ok = true;
-      std::string outer = ctx.setting;
-      for (std::size_t i = 0; i < j.size(); ++i) {
-        ctx.setting = outer + "[" + std::to_string(i) + "]";
-        ok &= load_field(*ops.sequence->element, ops.sequence->at(member, i), &j[i], ctx);
+      ctx.setting.emplace_back();
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        ctx.setting.back() = {{}, i};
+        ok &= load_field(*ops.sequence->element, ops.sequence->at(member, i), &items[i], ctx);
       }
-      ctx.setting = outer;
+      ctx.setting.pop_back();
       return ok;
     }
     case FieldKind::record: {
@@ -220,9 +233,9 @@ bool load_field(const FieldOps& ops, void* member, const void* jp, LoadContext& 
       Fields f;
       ops.describe(member, f);
       bool ok = true;
-      std::string outer = ctx.setting;
-      for (auto& [key, value] : j.items()) {
-        ctx.setting = outer.empty() ? key : outer + "." + key;
+      ctx.setting.emplace_back();
+      for (const auto& [key, value] : j.members()) {
+        ctx.setting.back() = {key};
         const Field* field = f.find(key);
         if (!field) {
           ctx.fail("unknown setting");
@@ -231,7 +244,7 @@ bool load_field(const FieldOps& ops, void* member, const void* jp, LoadContext& 
         }
         ok &= load_field(*field->ops, field->member, &value, ctx);
       }
-      ctx.setting = outer;
+      ctx.setting.pop_back();
       return ok;
     }
   }

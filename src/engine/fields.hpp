@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <vector>
 
 #include "engine/assets.hpp"
@@ -79,7 +78,7 @@ struct SequenceOps {
 struct FieldOps {
   FieldKind kind;
   const char* type_name;  // for messages: "number", "node path", "list of ..."
-  // scalar: parses `json` (a `const nlohmann::json*`) into the member, or returns an error.
+  // scalar: parses `json` (a `const SceneValue*`) into the member, or returns an error.
   std::string (*load)(void* member, const void* json, LoadContext& ctx) = nullptr;
   // scalar and node_ref: copies one value.
   void (*copy)(void* dst, const void* src) = nullptr;
@@ -105,21 +104,27 @@ struct Field {
 
 class Fields {
  public:
+  // Room for any behaviour's list at once: a scene load describes every component and
+  // behaviour it reads, and growing each list step by step was most of that cost.
+  Fields() { fields_.reserve(16); }
   template <class T>
   Fields& add(std::string_view name, T& member) {
     fields_.push_back({name, &member, &field_ops<T>()});
     return *this;
   }
-  // An operation a delayed call or a scene binding may call by name.
+  // An operation a delayed call or a scene binding may call by name: a member of the
+  // behaviour's own class, called on that class's instances only, so it is kept as a member
+  // of the base (`(b.*call)()`) and needs no wrapper of its own.
+  using Call = void (Behaviour::*)();
   template <class B>
   Fields& operation(std::string_view name, void (B::*fn)()) {
-    operations_.push_back({name, [fn](Behaviour& b) { (static_cast<B&>(b).*fn)(); }});
+    operations_.push_back({name, static_cast<Call>(fn)});
     return *this;
   }
 
   struct Operation {
     std::string_view name;
-    std::function<void(Behaviour&)> call;
+    Call call;
   };
   const std::vector<Field>& fields() const { return fields_; }
   const std::vector<Operation>& operations() const { return operations_; }

@@ -293,9 +293,10 @@ Behaviour* Node::offering(std::string_view operation) const {
   return nullptr;
 }
 
-const BehaviourType& Node::world_type(std::type_index type, const char* name,
-                                      std::unique_ptr<Behaviour> (*create)()) {
-  return world_->type_for(type, name, create);
+const BehaviourType& Node::world_type(TypeTag type, const char* name,
+                                      std::unique_ptr<Behaviour> (*create)(),
+                                      void* (*as)(Behaviour&, TypeTag)) {
+  return world_->type_for(type, name, create, as);
 }
 
 }  // namespace lodge

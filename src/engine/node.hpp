@@ -8,6 +8,7 @@
 #include "engine/behaviour.hpp"
 #include "engine/components.hpp"
 #include "engine/math.hpp"
+#include "engine/registry.hpp"
 
 namespace lodge {
 
@@ -90,7 +91,7 @@ class Node : public std::enable_shared_from_this<Node> {
   template <class T>
   T* get() const {
     for (auto& b : behaviours_)
-      if (auto* t = dynamic_cast<T*>(b.get())) return t;
+      if (auto* t = behaviour_cast<T>(*b)) return t;
     return nullptr;
   }
   // First T on this node or below, in tree order.
@@ -125,8 +126,9 @@ class Node : public std::enable_shared_from_this<Node> {
   friend class World;
   template <class T>
   const BehaviourType& world_type();
-  const BehaviourType& world_type(std::type_index type, const char* name,
-                                  std::unique_ptr<Behaviour> (*create)());
+  const BehaviourType& world_type(TypeTag type, const char* name,
+                                  std::unique_ptr<Behaviour> (*create)(),
+                                  void* (*as)(Behaviour&, TypeTag));
   void mark_dirty();
   bool parent_active() const;
   void refresh_activity(std::vector<std::shared_ptr<Node>>& changed);
@@ -162,8 +164,9 @@ class Node : public std::enable_shared_from_this<Node> {
 
 template <class T>
 const BehaviourType& Node::world_type() {
-  return world_type(typeid(T), T::type_name,
-                    []() -> std::unique_ptr<Behaviour> { return std::make_unique<T>(); });
+  return world_type(
+      type_tag<T>(), T::type_name,
+      []() -> std::unique_ptr<Behaviour> { return std::make_unique<T>(); }, &behaviour_as<T>);
 }
 
 template <class T>

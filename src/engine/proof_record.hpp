@@ -54,8 +54,13 @@ class ProofRecord {
   std::string text() const;
   // Every proof is made, whatever record there is: for the checks that write the record.
   void refuse_records() { refused_ = true; }
+  // Why the proof keyed `key` cannot be taken from the record: for a build that carries no
+  // prover and so must refuse a puzzle the record does not vouch for.
+  std::string unvouched(const std::string& key) const;
 
  private:
+  // What was wrong with the record offered for this scene, "" when it was this scene's.
+  std::string untrusted_;
   bool refused_ = false;
   std::string offered_;
   std::uint64_t scene_ = 0;

@@ -2,9 +2,10 @@
 
 namespace lodge {
 
-const BehaviourType& BehaviourRegistry::add_type(
-    std::string name, std::type_index type, std::function<std::unique_ptr<Behaviour>()> create) {
-  auto t = std::make_unique<BehaviourType>(BehaviourType{name, type, std::move(create), {}});
+const BehaviourType& BehaviourRegistry::add_type(std::string name, TypeTag type,
+                                                 std::unique_ptr<Behaviour> (*create)(),
+                                                 void* (*as)(Behaviour&, TypeTag)) {
+  auto t = std::make_unique<BehaviourType>(BehaviourType{name, type, create, as, {}});
   {
     auto prototype = t->create();
     Fields f;
@@ -22,7 +23,7 @@ const BehaviourType* BehaviourRegistry::find(std::string_view name) const {
   return it == by_name_.end() ? nullptr : it->second.get();
 }
 
-const BehaviourType* BehaviourRegistry::find(std::type_index type) const {
+const BehaviourType* BehaviourRegistry::find(TypeTag type) const {
   auto it = by_type_.find(type);
   return it == by_type_.end() ? nullptr : it->second;
 }

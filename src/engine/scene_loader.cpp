@@ -4,18 +4,18 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
 
 #include "engine/asset_catalog.hpp"
 #include "engine/load_context.hpp"
+#include "engine/scene_value.hpp"
 #include "engine/text_file.hpp"
 #include "engine/world.hpp"
 
 namespace lodge {
 
-using nlohmann::json;
+using Value = SceneValue;
 namespace fs = std::filesystem;
 
 std::string SceneProblem::text() const {
@@ -42,40 +42,115 @@ std::string cut_for_message(std::string_view text, std::size_t max) {
 namespace {
 
 // Replaces "{i}" in every text of a template by the index; every byte of text it writes is
-// counted in `written`.
-json substitute(const json& j, const std::string& index, std::size_t& written) {
+// counted in `written`. Keys stay as they are, and texts without "{i}" are shared with the
+// template.
+Value substitute(SceneDocument& doc, const Value& j, const std::string& index,
+                 std::size_t& written) {
   if (j.is_string()) {
-    std::string s = j.get<std::string>();
-    for (std::size_t at = s.find("{i}"); at != std::string::npos; at = s.find("{i}", at)) {
+    std::size_t at = j.text().find("{i}");
+    if (at == std::string_view::npos) {
+      written += j.text().size();
+      return j;
+    }
+    std::string s(j.text());
+    for (; at != std::string::npos; at = s.find("{i}", at)) {
       s.replace(at, 3, index);
       at += index.size();
     }
     written += s.size();
-    return s;
+    return doc.string(s);
   }
   if (j.is_array()) {
-    json out = json::array();
-    for (auto& e : j) out.push_back(substitute(e, index, written));
-    return out;
+    std::vector<Value> items;
+    items.reserve(j.size());
+    for (const Value& e : j.items()) items.push_back(substitute(doc, e, index, written));
+    return doc.array(items);
   }
   if (j.is_object()) {
-    json out = json::object();
-    for (auto& [k, v] : j.items()) {
+    std::vector<Value::Member> members;
+    members.reserve(j.size());
+    for (const auto& [k, v] : j.members()) {
       written += k.size();
-      out[k] = substitute(v, index, written);
+      members.push_back({k, substitute(doc, v, index, written)});
     }
-    return out;
+    return doc.object(members);
   }
   return j;
 }
+
+// Where the walk is in the node tree: each level names itself and points to the one above,
+// all on the stack. The path becomes a text only when a problem names it.
+struct NodeAt {
+  const NodeAt* up;
+  std::string_view name;
+};
+
+// A node path from its names, root first: whole when short, else only its first and last
+// 300 bytes, which hold all that a message (cut to 200) shows of it, so a deep tree under a
+// huge name costs no more to name than a shallow one.
+std::string joined_path(const std::vector<std::string_view>& names) {
+  constexpr std::size_t kEnd = 300;
+  std::size_t total = 0;
+  for (auto n : names) total += n.size() + 1;
+  std::string out;
+  if (total <= 2 * kEnd + 1) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (i) out += '/';
+      out += names[i];
+    }
+    return out;
+  }
+  for (std::size_t i = 0; i < names.size() && out.size() < kEnd; ++i) {
+    if (i) out += '/';
+    out += names[i].substr(0, kEnd);
+  }
+  out.resize(std::min(out.size(), kEnd));
+  std::string tail;
+  for (std::size_t i = names.size(); i-- > 0 && tail.size() < kEnd;) {
+    std::string_view n = names[i];
+    std::string piece = i ? "/" : "";
+    piece += n.size() > kEnd ? n.substr(n.size() - kEnd) : n;
+    tail.insert(0, piece);
+  }
+  return out + tail.substr(tail.size() > kEnd ? tail.size() - kEnd : 0);
+}
+
+// "(root)" for the root node, else its names below the root joined by "/".
+std::string path_text(const NodeAt& at) {
+  if (!at.up) return std::string(at.name);
+  std::vector<std::string_view> names;
+  for (const NodeAt* a = &at; a->up; a = a->up) names.push_back(a->name);
+  std::reverse(names.begin(), names.end());
+  return joined_path(names);
+}
+std::string path_text(const Node& node) {
+  if (!node.parent()) return "(root)";
+  std::vector<std::string_view> names;
+  for (const Node* n = &node; n->parent(); n = n->parent()) names.push_back(n->name());
+  std::reverse(names.begin(), names.end());
+  return joined_path(names);
+}
+
+// An entry of an asset table, "pictures.bg1", made a text only for a message.
+struct EntryAt {
+  std::string_view table, name;
+  std::string text(std::string_view more = {}) const {
+    std::string out(table);
+    out += '.';
+    out += name;
+    out += more;
+    return out;
+  }
+};
 
 class Loader {
  public:
   Loader(World& world, std::string file, const AssetCatalog& catalog, const SceneLimits& limits)
       : world_(world), file_(std::move(file)), catalog_(catalog), limits_(limits) {
     ctx_.assets = &world.assets();
-    ctx_.error = [this](const std::string& node, const std::string& setting,
-                        const std::string& message) { problem(node, setting, message); };
+    ctx_.error = [this](const LoadContext& ctx, const std::string& message) {
+      if (listing()) record(at_ ? path_text(*at_) : "", ctx.setting_text(), message);
+    };
   }
 
   SceneLoadResult run(const std::string& text) {
@@ -90,27 +165,24 @@ class Loader {
 
  private:
   void read_all(const std::string& text) {
-    json doc;
-    try {
-      // Read through a view, as every other JSON text of the game is: one parser in the web
-      // module instead of one per kind of input.
-      doc = json::parse(std::string_view(text));
-    } catch (const json::parse_error& e) {
-      report_parse_error(text, e);
-      return;
-    } catch (const json::exception& e) {
-      // A number beyond any type, such as 1e400, fails the parse as out of range.
-      problem("", "", std::string("not a readable JSON file: ") + e.what());
+    SceneDocument::Failure failure;
+    if (!doc_.parse(text, failure)) {
+      if (failure.syntax)
+        report_parse_error(text, failure);
+      else
+        // A number beyond any type, such as 1e400, fails the parse as out of range.
+        problem(nullptr, "", "not a readable JSON file: " + failure.what);
       return;
     }
-    std::vector<std::string> where;
+    const Value& doc = doc_.root();
+    std::vector<VetStep> where;
     vet(doc, where);
     if (!result_.ok()) return;
     if (!doc.is_object()) {
-      problem("", "", "a scene file holds one JSON object");
+      problem(nullptr, "", "a scene file holds one JSON object");
       return;
     }
-    for (auto& [key, value] : doc.items()) {
+    for (const auto& [key, value] : doc.members()) {
       if (key == "resolution")
         read_resolution(value);
       else if (key == "camera")
@@ -128,68 +200,98 @@ class Loader {
       else if (key == "check" && value.is_string() && (value == "play" || value == "load"))
         result_.check_play = value == "play";
       else if (key == "check")
-        problem("", key, "expected \"play\" or \"load\"");
+        problem(nullptr, key, "expected \"play\" or \"load\"");
       else
-        problem("", key, "unknown scene setting");
+        problem(nullptr, key, "unknown scene setting");
     }
     // Cursors name pictures; clips are read before nodes name them.
-    if (doc.contains("cursors")) read_table(doc["cursors"], "cursors", &Loader::read_cursor);
-    if (doc.contains("clips")) read_table(doc["clips"], "clips", &Loader::read_clip);
-    if (!doc.contains("root") || !doc["root"].is_object()) {
-      problem("", "root", "the scene needs a root node object");
+    if (const Value* c = doc.find("cursors")) read_table(*c, "cursors", &Loader::read_cursor);
+    if (const Value* c = doc.find("clips")) read_table(*c, "clips", &Loader::read_clip);
+    const Value* root_json = doc.find("root");
+    if (!root_json || !root_json->is_object()) {
+      problem(nullptr, "root", "the scene needs a root node object");
       return;
     }
     auto root = world_.make_detached("root");
-    read_node(*root, doc["root"], "(root)");
+    read_node(*root, *root_json, NodeAt{nullptr, "(root)"});
     resolve_references(*root);
     if (result_.ok()) check_behaviours(*root);
     if (result_.ok()) world_.replace_root(std::move(root));
   }
 
-  // Listed in full up to the cap, counted after it; names and texts in them are cut short.
-  void problem(const std::string& node, const std::string& setting, const std::string& message) {
-    if (result_.problems.size() >= limits_.max_problems) {
-      ++result_.unlisted;
-      return;
-    }
+  // Problems are listed in full up to the cap and counted after it, names and texts cut short.
+  // Whether the next one is listed: past the cap nothing is spent on naming it.
+  bool listing() {
+    if (result_.problems.size() < limits_.max_problems) return true;
+    ++result_.unlisted;
+    return false;
+  }
+  void record(std::string_view node, std::string_view setting, const std::string& message) {
     result_.problems.push_back(
         {file_, cut_for_message(node), cut_for_message(setting), cut_for_message(message, 400)});
   }
+  // A problem of the scene itself (no node), of the node the walk is at, or of a made node.
+  void problem(const NodeAt* at, std::string_view setting, const std::string& message) {
+    if (listing()) record(at ? path_text(*at) : "", setting, message);
+  }
+  void problem(const Node& node, std::string_view setting, const std::string& message) {
+    if (listing()) record(path_text(node), setting, message);
+  }
   bool too_many_problems() const { return result_.unlisted > 0; }
 
-  static constexpr int kMaxDepth = 256;
+  static constexpr std::size_t kMaxDepth = 256;
   // Larger than any position, size or time a scene means; far inside every type it becomes.
   static constexpr double kMaxMagnitude = 1e9;
+
+  // A step of the vetting walk: an object's key, or (without one) an array's index.
+  struct VetStep {
+    const std::string_view* key;
+    std::size_t index;
+  };
 
   // One look over the whole document before anything is read: every fractional number is
   // finite and fits any type it may become, and nothing nests deeper than a scene ever does,
   // so no later step can overflow a conversion or the stack. Whole numbers are checked where
   // they are read (`number`, `whole`, the settings' own readers), which can name the node.
-  void vet(const json& j, std::vector<std::string>& where) {
+  void vet(const Value& j, std::vector<VetStep>& where) {
     auto at = [&] {
       std::string path;
-      for (const auto& w : where) path += (path.empty() || w.front() == '[' ? "" : ".") + w;
+      for (const auto& w : where) {
+        if (!w.key) {
+          path += '[' + std::to_string(w.index) + ']';
+          continue;
+        }
+        if (!path.empty() && (w.key->empty() || w.key->front() != '[')) path += '.';
+        path += *w.key;
+      }
       // A path hundreds of levels deep says no more for being whole.
       if (path.size() > 160) path = path.substr(0, 80) + " … " + path.substr(path.size() - 60);
       return path;
     };
-    if (static_cast<int>(where.size()) > kMaxDepth)
-      return problem("", at(), "nested deeper than " + std::to_string(kMaxDepth) + " levels");
+    if (where.size() > kMaxDepth) {
+      if (listing())
+        record("", at(), "nested deeper than " + std::to_string(kMaxDepth) + " levels");
+      return;
+    }
     if (j.is_number_float()) {
       const double v = j.get<double>();
-      if (!std::isfinite(v) || std::fabs(v) > kMaxMagnitude)
-        problem("", at(), "a number beyond 1e9 in size");
+      if ((!std::isfinite(v) || std::fabs(v) > kMaxMagnitude) && listing())
+        record("", at(), "a number beyond 1e9 in size");
     } else if (j.is_object()) {
-      for (auto& [k, v] : j.items()) {
-        where.push_back(k);
+      for (const auto& [k, v] : j.members()) {
+        if (v.is_primitive() && !v.is_number_float() && where.size() < kMaxDepth) continue;
+        where.push_back({&k, 0});
         vet(v, where);
         where.pop_back();
         if (too_many_problems()) return;
       }
     } else if (j.is_array()) {
-      for (std::size_t i = 0; i < j.size(); ++i) {
-        where.push_back("[" + std::to_string(i) + "]");
-        vet(j[i], where);
+      const auto items = j.items();
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].is_primitive() && !items[i].is_number_float() && where.size() < kMaxDepth)
+          continue;
+        where.push_back({nullptr, i});
+        vet(items[i], where);
         where.pop_back();
         if (too_many_problems()) return;
       }
@@ -197,23 +299,24 @@ class Loader {
   }
 
   // Every node the file makes passes here, so a file cannot ask for more than the cap.
-  Node* make_node(const std::string& name, Node& parent, const std::string& path) {
+  Node* make_node(std::string name, Node& parent, const NodeAt& at) {
     if (++nodes_made_ > limits_.max_nodes) {
       if (nodes_made_ == limits_.max_nodes + 1)
-        problem(path, "",
+        problem(&at, "",
                 "the scene makes more than " + std::to_string(limits_.max_nodes) + " nodes");
       return nullptr;
     }
-    return &world_.create_node(name, &parent);
+    return &world_.create_node(std::move(name), &parent);
   }
 
   // A copy of a template for one number, counted against the total every expansion shares;
-  // nothing once the total is spent (said once).
-  std::optional<json> expand(const json& j, std::int64_t number, const std::string& where) {
+  // nothing once the total is spent (said once, in the setting `where()` names).
+  template <class Where>
+  std::optional<Value> expand(const Value& j, std::int64_t number, Where&& where) {
     if (expanded_bytes_ > limits_.max_expanded_bytes) return std::nullopt;
-    json out = substitute(j, std::to_string(number), expanded_bytes_);
+    Value out = substitute(doc_, j, std::to_string(number), expanded_bytes_);
     if (expanded_bytes_ > limits_.max_expanded_bytes) {
-      problem("", where,
+      problem(nullptr, where(),
               "repeats and numbered entries write out more than " +
                   std::to_string(limits_.max_expanded_bytes >> 20) + " MB of text in all");
       return std::nullopt;
@@ -222,10 +325,10 @@ class Loader {
   }
 
   // Every asset the file declares passes here, numbered ones one by one.
-  bool count_asset(const std::string& setting) {
+  bool count_asset(const EntryAt& at, std::string_view more = {}) {
     if (++assets_made_ > limits_.max_assets) {
       if (assets_made_ == limits_.max_assets + 1)
-        problem("", setting,
+        problem(nullptr, at.text(more),
                 "the scene declares more than " + std::to_string(limits_.max_assets) +
                     " pictures, sounds, fonts, cursors and clips");
       return false;
@@ -233,7 +336,7 @@ class Loader {
     return true;
   }
 
-  void report_parse_error(const std::string& text, const json::parse_error& e) {
+  void report_parse_error(const std::string& text, const SceneDocument::Failure& e) {
     std::size_t line = 1, col = 1;
     for (std::size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
       if (text[i] == '\n')
@@ -241,16 +344,15 @@ class Loader {
       else
         ++col;
     }
-    std::string what = e.what();
+    const std::string& what = e.what;
     auto at = what.find("syntax error");
-    problem("", "",
+    problem(nullptr, "",
             "not valid JSON at line " + std::to_string(line) + ", column " + std::to_string(col) +
                 (at == std::string::npos ? "" : ": " + what.substr(at)));
   }
-
   // A whole number within ±`max`, compared in its own type before any conversion (2^64 - 1
   // converted first would pass as -1).
-  static bool whole(const json& j, std::int64_t& out,
+  static bool whole(const Value& j, std::int64_t& out,
                     std::int64_t max = static_cast<std::int64_t>(kMaxMagnitude)) {
     if (j.is_number_unsigned()) {
       if (j.get<std::uint64_t>() > static_cast<std::uint64_t>(max)) return false;
@@ -264,7 +366,7 @@ class Loader {
   // The numbers of a range name nodes and assets, and may be any 32-bit number.
   static constexpr std::int64_t kMaxRangeEnd = std::numeric_limits<std::int32_t>::max();
   // Any number within 1e9, whole or not (fractional ones were vetted).
-  static bool number(const json& j, float& out) {
+  static bool number(const Value& j, float& out) {
     std::int64_t w = 0;
     if (j.is_number_float())
       out = j.get<float>();
@@ -274,88 +376,91 @@ class Loader {
       return false;
     return true;
   }
-  static bool numbers(const json& j, float* out, std::size_t min, std::size_t max) {
+  static bool numbers(const Value& j, float* out, std::size_t min, std::size_t max) {
     if (!j.is_array() || j.size() < min || j.size() > max) return false;
     for (std::size_t i = 0; i < j.size(); ++i)
       if (!number(j[i], out[i])) return false;
     return true;
   }
 
-  void read_resolution(const json& j) {
+  void read_resolution(const Value& j) {
     float v[2];
     if (!numbers(j, v, 2, 2) || v[0] < 1 || v[1] < 1) {
-      problem("", "resolution", "expected [width, height] in pixels");
+      problem(nullptr, "resolution", "expected [width, height] in pixels");
       return;
     }
     world_.camera().width = static_cast<int>(v[0]);
     world_.camera().height = static_cast<int>(v[1]);
   }
 
-  void read_camera(const json& j) {
-    if (!j.is_object()) return problem("", "camera", "expected an object");
-    for (auto& [k, v] : j.items()) {
+  void read_camera(const Value& j) {
+    if (!j.is_object()) return problem(nullptr, "camera", "expected an object");
+    for (const auto& [k, v] : j.members()) {
       float p[2];
       if (k == "position" && numbers(v, p, 2, 2))
         world_.camera().position = {p[0], p[1]};
       else if (float f = 0; k == "size" && number(v, f) && f > 0)
         world_.camera().size = f;
       else
-        problem("", "camera." + k,
+        problem(nullptr, "camera." + std::string(k),
                 k == "position" || k == "size" ? "bad value" : "unknown setting");
     }
   }
 
-  using TableReader = void (Loader::*)(const std::string& name, const json& j,
-                                       const std::string& setting);
-  void read_table(const json& j, const std::string& key, TableReader reader) {
-    if (!j.is_object()) return problem("", key, "expected an object of named entries");
-    for (auto& [name, value] : j.items()) {
+  using TableReader = void (Loader::*)(const std::string& name, const Value& j, const EntryAt& at);
+  void read_table(const Value& j, std::string_view key, TableReader reader) {
+    if (!j.is_object()) return problem(nullptr, key, "expected an object of named entries");
+    for (const auto& [name, value] : j.members()) {
       // "obj{i}": {"numbers": [1, 104], "file": "art/obj{i}.png"} declares one per number.
-      if (value.is_object() && value.contains("numbers")) {
-        const json& r = value["numbers"];
-        const std::string where = key + "." + name + ".numbers";
+      if (const Value* numbers = value.find("numbers")) {
+        const Value& r = *numbers;
+        const EntryAt at{key, name};
+        const std::string where = at.text(".numbers");
         // Both ends within 32 bits, so the count below cannot wrap; the loop runs by count, never
         // up to a last value that might be the type's largest.
         std::int64_t first = 0, last = 0;
         if (!r.is_array() || r.size() != 2 || !whole(r[0], first, kMaxRangeEnd) ||
             !whole(r[1], last, kMaxRangeEnd) || last < first || last - first > 100000) {
-          problem("", where,
+          problem(nullptr, where,
                   "expected [first, last], 32-bit whole numbers, at most 100001 of them");
           continue;
         }
-        json entry = value;
-        entry.erase("numbers");
+        const Value entry = doc_.without_member(value, "numbers");
+        const Value template_name = doc_.string(name);
         const std::int64_t count = last - first + 1;
         for (std::int64_t k = 0; k < count; ++k) {
-          if (!count_asset(where) || too_many_problems()) return;
-          auto one_name = expand(json(name), first + k, where);
-          auto one = one_name ? expand(entry, first + k, where) : std::nullopt;
+          if (!count_asset(at, ".numbers") || too_many_problems()) return;
+          // Each copy is read at once, so the next one takes its room.
+          const SceneDocument::Mark mark = doc_.mark();
+          auto one_name = expand(template_name, first + k, [&] { return where; });
+          auto one = one_name ? expand(entry, first + k, [&] { return where; }) : std::nullopt;
           if (!one) return;
           const std::string n = one_name->get<std::string>();
-          (this->*reader)(n, *one, key + "." + n);
+          (this->*reader)(n, *one, EntryAt{key, n});
+          doc_.release(mark);
         }
         continue;
       }
-      if (!count_asset(key + "." + name)) return;
-      (this->*reader)(name, value, key + "." + name);
+      if (!count_asset({key, name})) return;
+      (this->*reader)(std::string(name), value, EntryAt{key, name});
     }
   }
 
   // A file named by an asset must exist; a missing one is listed, not fatal to the rest.
-  bool check_file(const std::string& file, const std::string& setting) {
+  bool check_file(const std::string& file, const EntryAt& at, std::string_view more = {}) {
     if (file.empty()) return true;
     if (catalog_.exists(file)) return true;
-    problem("", setting, "missing asset file \"" + file + "\"");
+    problem(nullptr, at.text(more), "missing asset file \"" + file + "\"");
     return false;
   }
 
-  void read_picture(const std::string& name, const json& j, const std::string& setting) {
+  void read_picture(const std::string& name, const Value& j, const EntryAt& at) {
     auto p = std::make_unique<Picture>();
     p->name = name;
     if (j.is_string()) {
       p->file = j.get<std::string>();
     } else if (j.is_object()) {
-      for (auto& [k, v] : j.items()) {
+      for (const auto& [k, v] : j.members()) {
         float f[2];
         if (k == "file" && v.is_string())
           p->file = v.get<std::string>();
@@ -366,27 +471,29 @@ class Loader {
         else if (k == "size" && numbers(v, f, 2, 2))
           p->width = int(f[0]), p->height = int(f[1]);
         else
-          problem("", setting + "." + k,
+          problem(nullptr, at.text(".") + std::string(k),
                   k == "file" || k == "ppu" || k == "pivot" || k == "size" ? "bad value"
                                                                            : "unknown setting");
       }
     } else {
-      return problem("", setting, "expected a file name or an object");
+      return problem(nullptr, at.text(), "expected a file name or an object");
     }
-    if (!p->file.empty() && check_file(p->file, setting + ".file")) {
+    // The header read answers whether the file is there too: only a picture without a size
+    // is asked about again, to tell a missing file from one that is no PNG.
+    if (!p->file.empty()) {
       if (auto size = catalog_.picture_size(p->file))
         p->width = size->first, p->height = size->second;
-      else if (p->width == 0)
-        problem("", setting + ".file", "not a PNG picture");
+      else if (check_file(p->file, at, ".file") && p->width == 0)
+        problem(nullptr, at.text(".file"), "not a PNG picture");
     }
     if (p->file.empty() && (p->width <= 0 || p->height <= 0))
-      problem("", setting, "a picture needs a file or a size");
+      problem(nullptr, at.text(), "a picture needs a file or a size");
     // From the header alone: a picture past the bound never reaches a decoder, which might
     // not take it (a side past 2^15 overflows some; the pixels alone may pass 2 GB).
     const std::int64_t pixels = std::int64_t{p->width} * p->height;
     if (p->width > limits_.max_picture_side || p->height > limits_.max_picture_side ||
         pixels > limits_.max_picture_pixels)
-      problem("", setting + (p->file.empty() ? ".size" : ".file"),
+      problem(nullptr, at.text(p->file.empty() ? ".size" : ".file"),
               "a picture of " + std::to_string(p->width) + " x " + std::to_string(p->height) +
                   " pixels; a scene picture is at most " +
                   std::to_string(limits_.max_picture_side) + " pixels a side and " +
@@ -395,60 +502,62 @@ class Loader {
   }
 
   template <class T>
-  void read_file_asset(Assets::Table<T>& table, const std::string& name, const json& j,
-                       const std::string& setting) {
+  void read_file_asset(Assets::Table<T>& table, const std::string& name, const Value& j,
+                       const EntryAt& at) {
     auto a = std::make_unique<T>();
     a->name = name;
+    const Value* file = j.find("file");
     if (j.is_string())
       a->file = j.get<std::string>();
-    else if (j.is_object() && j.size() == 1 && j.contains("file") && j["file"].is_string())
-      a->file = j["file"].get<std::string>();
+    else if (j.size() == 1 && file && file->is_string())
+      a->file = file->get<std::string>();
     else if (!(j.is_object() && j.empty()))
-      return problem("", setting, "expected a file name or {\"file\": ...}");
-    check_file(a->file, setting);
+      return problem(nullptr, at.text(), "expected a file name or {\"file\": ...}");
+    check_file(a->file, at);
     table[name] = std::move(a);
   }
-  void read_sound(const std::string& n, const json& j, const std::string& s) {
-    read_file_asset(world_.assets().sounds, n, j, s);
+  void read_sound(const std::string& n, const Value& j, const EntryAt& at) {
+    read_file_asset(world_.assets().sounds, n, j, at);
   }
-  void read_font(const std::string& n, const json& j, const std::string& s) {
-    read_file_asset(world_.assets().fonts, n, j, s);
+  void read_font(const std::string& n, const Value& j, const EntryAt& at) {
+    read_file_asset(world_.assets().fonts, n, j, at);
   }
 
-  void read_cursor(const std::string& name, const json& j, const std::string& setting) {
+  void read_cursor(const std::string& name, const Value& j, const EntryAt& at) {
     auto c = std::make_unique<Cursor>();
     c->name = name;
     if (!j.is_object())
-      return problem("", setting, "expected {\"picture\": ..., \"hotspot\": [x, y]}");
-    for (auto& [k, v] : j.items()) {
+      return problem(nullptr, at.text(), "expected {\"picture\": ..., \"hotspot\": [x, y]}");
+    for (const auto& [k, v] : j.members()) {
       float f[2];
       if (k == "picture" && v.is_string()) {
-        c->picture = world_.assets().picture(v.get<std::string>());
+        c->picture = world_.assets().picture(v.text());
         if (!c->picture)
-          problem("", setting + ".picture", "no picture named \"" + v.get<std::string>() + "\"");
+          problem(nullptr, at.text(".picture"),
+                  "no picture named \"" + v.get<std::string>() + "\"");
       } else if (k == "hotspot" && numbers(v, f, 2, 2)) {
         c->hotspot = {f[0], f[1]};
       } else {
-        problem("", setting + "." + k, "unknown setting or bad value");
+        problem(nullptr, at.text(".") + std::string(k), "unknown setting or bad value");
       }
     }
     world_.assets().cursors[name] = std::move(c);
   }
 
-  void read_clip(const std::string& name, const json& j, const std::string& setting) {
+  void read_clip(const std::string& name, const Value& j, const EntryAt& at) {
     auto c = std::make_unique<Clip>();
     c->name = name;
-    if (!j.is_object()) return problem("", setting, "expected a clip object");
-    for (auto& [k, v] : j.items()) {
+    if (!j.is_object()) return problem(nullptr, at.text(), "expected a clip object");
+    for (const auto& [k, v] : j.members()) {
       if (k == "length" && number(v, c->length))
         continue;
       else if (k == "loop" && v.is_boolean())
         c->loop = v.get<bool>();
       else if (k == "tracks" && v.is_array()) {
         for (std::size_t i = 0; i < v.size(); ++i)
-          read_track(*c, v[i], setting + ".tracks[" + std::to_string(i) + "]");
+          read_track(*c, v[i], at.text(".tracks[" + std::to_string(i) + "]"));
       } else {
-        problem("", setting + "." + k, "unknown setting or bad value");
+        problem(nullptr, at.text(".") + std::string(k), "unknown setting or bad value");
       }
     }
     if (c->length <= 0)
@@ -456,8 +565,7 @@ class Loader {
         for (auto& key : t.keys) c->length = std::max(c->length, key.time);
     world_.assets().clips[name] = std::move(c);
   }
-
-  void read_track(Clip& clip, const json& j, const std::string& setting) {
+  void read_track(Clip& clip, const Value& j, const std::string& setting) {
     static const std::pair<const char*, Clip::Property> props[] = {
         {"local_position", Clip::Property::local_position},
         {"local_scale", Clip::Property::local_scale},
@@ -465,49 +573,50 @@ class Loader {
         {"alpha", Clip::Property::alpha},
         {"active", Clip::Property::active}};
     Clip::Track t;
-    if (!j.is_object()) return problem("", setting, "expected a track object");
+    if (!j.is_object()) return problem(nullptr, setting, "expected a track object");
     bool have_property = false;
-    for (auto& [k, v] : j.items()) {
+    for (const auto& [k, v] : j.members()) {
       if (k == "path" && v.is_string()) {
         t.path = v.get<std::string>();
       } else if (k == "property" && v.is_string()) {
         for (auto& [pn, pv] : props)
           if (v.get<std::string>() == pn) t.property = pv, have_property = true;
         if (!have_property)
-          problem("", setting + ".property", "unknown property \"" + v.get<std::string>() + "\"");
+          problem(nullptr, setting + ".property",
+                  "unknown property \"" + v.get<std::string>() + "\"");
       } else if (k == "keys" && v.is_array()) {
-        for (auto& key : v) {
+        for (const Value& key : v.items()) {
           float f[3] = {0, 0, 0};
           Clip::Key ck;
           if (!key.is_array() || key.size() != 2 || !number(key[0], ck.time)) {
-            problem("", setting + ".keys", "each key is [time, value]");
+            problem(nullptr, setting + ".keys", "each key is [time, value]");
             break;
           }
           if (key[1].is_number()) {
             if (!number(key[1], f[0])) {
-              problem("", setting + ".keys", "a key's value is beyond 1e9 in size");
+              problem(nullptr, setting + ".keys", "a key's value is beyond 1e9 in size");
               break;
             }
           } else if (key[1].is_boolean())
             f[0] = key[1].get<bool>() ? 1.f : 0.f;
           else if (!numbers(key[1], f, 2, 3)) {
-            problem("", setting + ".keys", "a key's value is a number, true/false or [x, y(, z)]");
+            problem(nullptr, setting + ".keys",
+                    "a key's value is a number, true/false or [x, y(, z)]");
             break;
           }
           ck.value = {f[0], f[1], f[2]};
           t.keys.push_back(ck);
         }
       } else {
-        problem("", setting + "." + k, "unknown setting or bad value");
+        problem(nullptr, setting + "." + std::string(k), "unknown setting or bad value");
       }
     }
-    if (!have_property) problem("", setting, "a track needs a property");
+    if (!have_property) problem(nullptr, setting, "a track needs a property");
     clip.tracks.push_back(std::move(t));
   }
 
   // --- nodes ---
-
-  bool vec3(const json& v, Vec3& out, float fill) {
+  bool vec3(const Value& v, Vec3& out, float fill) {
     float f[3] = {fill, fill, fill};
     if (float x = 0; v.is_number()) {
       if (!number(v, x)) return false;
@@ -520,15 +629,14 @@ class Loader {
     return true;
   }
 
-  void read_node(Node& n, const json& j, const std::string& path) {
-    if (j.contains("name")) {
-      if (j["name"].is_string())
-        n.set_name(j["name"].get<std::string>());
-      else
-        problem(path, "name", "expected a text");
+  void read_node(Node& n, const Value& j, const NodeAt& here) {
+    if (const Value* name = j.find("name")) {
+      if (!name->is_string())
+        problem(&here, "name", "expected a text");
+      else if (n.name() != name->text())
+        n.set_name(name->get<std::string>());
     }
-    const std::string& here = path;
-    for (auto& [k, v] : j.items()) {
+    for (const auto& [k, v] : j.members()) {
       if (k == "name" || k == "children" || k == "behaviours") continue;
       Vec3 t;
       if (k == "tag" && v.is_string())
@@ -554,49 +662,47 @@ class Loader {
       else if (k == "collider")
         continue;  // after the sprite, whose size it may take
       else
-        problem(here, k,
+        problem(&here, k,
                 (k == "tag" || k == "active" || k == "position" || k == "rotation" || k == "scale")
                     ? "bad value"
                     : "unknown node setting");
     }
-    if (j.contains("collider")) read_collider(n, j["collider"], here);
-    if (j.contains("behaviours")) read_behaviours(n, j["behaviours"], here);
-    if (j.contains("children")) {
-      const json& c = j["children"];
-      if (!c.is_array()) return problem(here, "children", "expected a list of nodes");
-      for (std::size_t i = 0; i < c.size(); ++i) read_child(n, c[i], here, i);
+    if (const Value* c = j.find("collider")) read_collider(n, *c, here);
+    if (const Value* b = j.find("behaviours")) read_behaviours(n, *b, here);
+    if (const Value* c = j.find("children")) {
+      if (!c->is_array()) return problem(&here, "children", "expected a list of nodes");
+      const auto children = c->items();
+      for (std::size_t i = 0; i < children.size(); ++i) read_child(n, children[i], here, i);
     }
   }
 
-  // Paths only name nodes in messages: a long one is cut here, so a deep tree under a huge
-  // name does not copy that name at every level.
-  std::string child_path(const std::string& parent, const std::string& name) {
-    return cut_for_message(parent == "(root)" ? name : parent + "/" + name, 600);
-  }
+  static std::string child_entry(std::size_t i) { return "children[" + std::to_string(i) + "]"; }
 
-  void read_child(Node& parent, const json& c, const std::string& parent_path, std::size_t i) {
-    if (!c.is_object()) {
-      problem(parent_path, "children[" + std::to_string(i) + "]", "expected a node object");
-      return;
+  void read_child(Node& parent, const Value& c, const NodeAt& parent_at, std::size_t i) {
+    if (!c.is_object()) return problem(&parent_at, child_entry(i), "expected a node object");
+    if (c.find("repeat")) return read_repeat(parent, c, parent_at, i);
+    const Value* name_json = c.find("name");
+    if (!name_json) {
+      const std::string entry = child_entry(i);
+      const NodeAt unnamed{&parent_at, entry};
+      problem(&unnamed, "name", "every node needs a name");
     }
-    if (c.contains("repeat")) return read_repeat(parent, c, parent_path, i);
-    std::string name =
-        c.contains("name") && c["name"].is_string() ? c["name"].get<std::string>() : "node";
-    if (!c.contains("name"))
-      problem(child_path(parent_path, "children[" + std::to_string(i) + "]"), "name",
-              "every node needs a name");
-    Node* n = make_node(name, parent, child_path(parent_path, name));
-    if (n) read_node(*n, c, child_path(parent_path, name));
+    const std::string name =
+        name_json && name_json->is_string() ? name_json->get<std::string>() : std::string("node");
+    const NodeAt at{&parent_at, name};
+    if (Node* n = make_node(name, parent, at)) read_node(*n, c, at);
   }
 
   // {"repeat": {"from": 0, "to": 104, "step": {"position": [0, 1.21]}, "node": {...}}}
-  void read_repeat(Node& parent, const json& c, const std::string& parent_path, std::size_t i) {
-    const std::string where = "children[" + std::to_string(i) + "].repeat";
-    const json& r = c["repeat"];
-    if (c.size() != 1 || !r.is_object() || !r.contains("node") || !r["node"].is_object() ||
-        !r.contains("from") || !r.contains("to") || !r["from"].is_number_integer() ||
-        !r["to"].is_number_integer()) {
-      problem(parent_path, where,
+  void read_repeat(Node& parent, const Value& c, const NodeAt& parent_at, std::size_t i) {
+    const std::string where = child_entry(i) + ".repeat";
+    const Value& r = *c.find("repeat");
+    const Value* node = r.find("node");
+    const Value* from_json = r.find("from");
+    const Value* to_json = r.find("to");
+    if (c.size() != 1 || !node || !node->is_object() || !from_json || !to_json ||
+        !from_json->is_number_integer() || !to_json->is_number_integer()) {
+      problem(&parent_at, where,
               "expected {\"repeat\": {\"from\": first, \"to\": last, \"node\": {...}}}");
       return;
     }
@@ -604,114 +710,129 @@ class Loader {
     // cannot wrap.
     constexpr std::int64_t kLimit = std::int64_t{1} << 30;
     std::int64_t from = 0, to = 0;
-    if (!whole(r["from"], from, kLimit) || !whole(r["to"], to, kLimit) || to < from ||
+    if (!whole(*from_json, from, kLimit) || !whole(*to_json, to, kLimit) || to < from ||
         to - from > 100000)
-      return problem(parent_path, where, "bad range: at most 100001 copies, \"from\" first");
+      return problem(&parent_at, where, "bad range: at most 100001 copies, \"from\" first");
     Vec3 step_pos;
-    for (auto& [k, v] : r.items()) {
+    for (const auto& [k, v] : r.members()) {
       if (k == "from" || k == "to" || k == "node") continue;
-      if (k == "step" && v.is_object() && v.size() == 1 && v.contains("position") &&
-          vec3(v["position"], step_pos, 0))
-        continue;
-      problem(parent_path, where + "." + k, "unknown setting or bad value");
+      const Value* p = v.find("position");
+      if (k == "step" && v.size() == 1 && p && vec3(*p, step_pos, 0)) continue;
+      problem(&parent_at, where + "." + std::string(k), "unknown setting or bad value");
     }
+    // Named as a setting of the scene, by the place of the repeat in the tree.
+    auto repeat_at = [&] { return parent_at.up ? path_text(parent_at) + "/" + where : where; };
     const std::int64_t count = to - from + 1;
     for (std::int64_t copy = 0; copy < count; ++copy) {
       const std::int64_t k = from + copy;
       if (too_many_problems()) return;
-      auto expanded = expand(r["node"], k, child_path(parent_path, where));
+      // Each copy is read at once, so the next one takes its room.
+      const SceneDocument::Mark mark = doc_.mark();
+      auto expanded = expand(*node, k, repeat_at);
       if (!expanded) return;
-      json& node = *expanded;
-      if (!node.contains("name")) node["name"] = std::to_string(k);
+      Value copy_json = *expanded;
+      if (!copy_json.find("name"))
+        copy_json = doc_.with_member(copy_json, "name", doc_.string(std::to_string(k)));
       if (step_pos.length() > 0) {
         Vec3 base;
-        if (node.contains("position")) vec3(node["position"], base, 0);
+        if (const Value* p = copy_json.find("position")) vec3(*p, base, 0);
         Vec3 p = base + step_pos * static_cast<float>(k - from);
-        node["position"] = {p.x, p.y, p.z};
+        const Value xyz[] = {Value::floating(p.x), Value::floating(p.y), Value::floating(p.z)};
+        copy_json = doc_.with_member(copy_json, "position", doc_.array(xyz));
       }
-      std::string name = node["name"].is_string() ? node["name"].get<std::string>() : "node";
-      Node* n = make_node(name, parent, child_path(parent_path, name));
+      const Value& name_json = *copy_json.find("name");
+      const std::string name = name_json.is_string() ? name_json.get<std::string>() : "node";
+      const NodeAt at{&parent_at, name};
+      Node* n = make_node(name, parent, at);
       if (!n) return;
-      read_node(*n, node, child_path(parent_path, name));
+      read_node(*n, copy_json, at);
+      doc_.release(mark);
     }
   }
 
   // A component's settings, read through the one list it describes, as a behaviour's are.
   template <class C>
-  void read_component(C& c, const char* key, const json& v, const std::string& path) {
+  void read_component(C& c, const char* key, const Value& v, const NodeAt& here) {
     Fields fields;
     c.describe(fields);
     ctx_.base = &c.node();
-    ctx_.node_path = path;
-    auto load_one = [&](const std::string& name, const json& value) {
-      ctx_.setting = std::string(key) + "." + name;
-      if (const Field* f = fields.find(name))
-        load_field(*f->ops, f->member, &value, ctx_);
-      else
-        ctx_.fail("unknown setting");
-    };
+    at_ = &here;
+    ctx_.setting.assign(1, {key});
     if (v.is_object()) {
-      for (auto& item : v.items()) load_one(item.key(), item.value());
+      ctx_.setting.emplace_back();
+      for (const auto& [name, value] : v.members()) {
+        ctx_.setting.back() = {name};
+        if (const Field* f = fields.find(name))
+          load_field(*f->ops, f->member, &value, ctx_);
+        else
+          ctx_.fail("unknown setting");
+      }
     } else {
       if constexpr (C::shorthand != nullptr) {
         // Written in the component's place, the value is named by the component alone.
         const Field* f = fields.find(C::shorthand);
-        ctx_.setting = key;
         load_field(*f->ops, f->member, &v, ctx_);
       } else {
-        problem(path, key, "expected an object of settings");
+        problem(&here, key, "expected an object of settings");
       }
     }
     ctx_.setting.clear();
+    at_ = nullptr;
     std::string why = c.settle();
-    if (!why.empty()) problem(path, key, why);
+    if (!why.empty()) problem(&here, key, why);
   }
 
-  void read_collider(Node& n, const json& v, const std::string& path) {
+  void read_collider(Node& n, const Value& v, const NodeAt& here) {
     // `true` is a collider the size of the node's picture; `false`, none.
     if (v.is_boolean()) {
       if (v.get<bool>()) n.add_collider();
       return;
     }
-    if (!v.is_object()) return problem(path, "collider", "expected true, false or an object");
-    read_component(n.add_collider(), "collider", v, path);
+    if (!v.is_object()) return problem(&here, "collider", "expected true, false or an object");
+    read_component(n.add_collider(), "collider", v, here);
   }
 
-  void read_behaviours(Node& n, const json& list, const std::string& path) {
-    if (!list.is_array()) return problem(path, "behaviours", "expected a list");
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      const json& b = list[i];
-      std::string where = "behaviours[" + std::to_string(i) + "]";
-      if (!b.is_object() || !b.contains("type") || !b["type"].is_string()) {
-        problem(path, where, "expected an object with a \"type\"");
+  void read_behaviours(Node& n, const Value& list, const NodeAt& here) {
+    if (!list.is_array()) return problem(&here, "behaviours", "expected a list");
+    const auto items = list.items();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const Value& b = items[i];
+      const Value* type_json = b.find("type");
+      if (!type_json || !type_json->is_string()) {
+        problem(&here, "behaviours[" + std::to_string(i) + "]",
+                "expected an object with a \"type\"");
         continue;
       }
-      std::string type = b["type"].get<std::string>();
+      const std::string_view type = type_json->text();
       const BehaviourType* t = world_.registry().find(type);
       if (!t) {
-        problem(path, where, "unknown behaviour type \"" + type + "\"");
+        problem(&here, "behaviours[" + std::to_string(i) + "]",
+                "unknown behaviour type \"" + std::string(type) + "\"");
         continue;
       }
       Behaviour& beh = n.add_behaviour(*t);
       Fields fields;
       beh.describe(fields);
       ctx_.base = &n;
-      ctx_.node_path = path;
-      for (auto& [key, value] : b.items()) {
+      at_ = &here;
+      ctx_.setting.assign(1, {type});
+      ctx_.setting.emplace_back();
+      for (const auto& [key, value] : b.members()) {
         if (key == "type") continue;
-        ctx_.setting = type + "." + key;
+        ctx_.setting.back() = {key};
         if (key == "enabled" && value.is_boolean()) {
           beh.set_enabled(value.get<bool>());
           continue;
         }
         const Field* f = fields.find(key);
         if (!f) {
-          ctx_.fail("unknown setting of " + type);
+          ctx_.fail("unknown setting of " + std::string(type));
           continue;
         }
         load_field(*f->ops, f->member, &value, ctx_);
       }
       ctx_.setting.clear();
+      at_ = nullptr;
     }
   }
 
@@ -720,7 +841,7 @@ class Loader {
     root.visit([this](Node& n) {
       for (auto& b : n.behaviours()) {
         std::string why = b->check();
-        if (!why.empty()) problem(n.parent() ? n.path() : "(root)", b->type().name, why);
+        if (!why.empty()) problem(n, b->type().name, why);
       }
     });
   }
@@ -729,11 +850,11 @@ class Loader {
     for (auto& r : ctx_.refs) {
       Node* target = resolve_path(root, *r.base, r.path);
       if (!target) {
-        problem(r.node_path, r.setting, "no node at \"" + r.path + "\"");
+        problem(*r.base, r.setting, "no node at \"" + r.path + "\"");
         continue;
       }
       if (r.ops && r.ops->accepts && !r.ops->accepts(*target)) {
-        problem(r.node_path, r.setting,
+        problem(*r.base, r.setting,
                 "node \"" + r.path + "\" has no " + (r.ops->wanted ? r.ops->wanted : "such") +
                     " behaviour");
         continue;
@@ -748,6 +869,10 @@ class Loader {
   const AssetCatalog& catalog_;
   const SceneLimits& limits_;
   LoadContext ctx_;
+  // The file's values, and the copies repeats and numbered entries make of them.
+  SceneDocument doc_;
+  // The node whose settings are being read, for the messages `ctx_` reports.
+  const NodeAt* at_ = nullptr;
   SceneLoadResult result_;
 };
 

@@ -13,8 +13,7 @@ namespace {
 // The descriptor of a regular file opened for reading, closed when it goes.
 class Opened {
  public:
-  explicit Opened(const std::filesystem::path& file)
-      : fd_(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
+  explicit Opened(const char* file) : fd_(::open(file, O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
   ~Opened() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -52,7 +51,7 @@ std::optional<Bytes> read_whole(const std::filesystem::path& file, std::size_t m
     if (why) *why = reason;
     return std::nullopt;
   };
-  Opened f(file);
+  Opened f(file.c_str());
   std::uint64_t size = 0;
   if (const char* reason = f.check(size)) return fail(reason);
   if (size > max_bytes) return fail("larger than any file of its kind");
@@ -78,6 +77,10 @@ std::optional<std::vector<std::uint8_t>> read_regular_file(const std::filesystem
 }
 
 std::optional<std::string> read_file_head(const std::filesystem::path& file, std::size_t count) {
+  return read_file_head(file.c_str(), count);
+}
+
+std::optional<std::string> read_file_head(const char* file, std::size_t count) {
   Opened f(file);
   std::uint64_t size = 0;
   if (f.check(size) || size < count) return std::nullopt;

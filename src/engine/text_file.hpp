@@ -32,5 +32,6 @@ std::optional<std::vector<std::uint8_t>> read_regular_file(const std::filesystem
 
 // The first `count` bytes of a regular file; nothing when it is shorter or is no such file.
 std::optional<std::string> read_file_head(const std::filesystem::path& file, std::size_t count);
+std::optional<std::string> read_file_head(const char* file, std::size_t count);
 
 }  // namespace lodge

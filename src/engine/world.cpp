@@ -247,10 +247,11 @@ void World::forget_behaviour(Behaviour& b) {
   }
 }
 
-const BehaviourType& World::type_for(std::type_index type, const char* name,
-                                     std::unique_ptr<Behaviour> (*create)()) {
+const BehaviourType& World::type_for(TypeTag type, const char* name,
+                                     std::unique_ptr<Behaviour> (*create)(),
+                                     void* (*as)(Behaviour&, TypeTag)) {
   if (const BehaviourType* t = registry_.find(type)) return *t;
-  return registry_.add_type(name, type, create);
+  return registry_.add_type(name, type, create, as);
 }
 
 // --- colliders -----------------------------------------------------------------------------

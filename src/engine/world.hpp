@@ -4,7 +4,6 @@
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -67,7 +66,7 @@ class World {
   T* find_behaviour() const {
     for (Behaviour* b : live_)
       if (b)
-        if (auto* t = dynamic_cast<T*>(b)) return t;
+        if (auto* t = behaviour_cast<T>(*b)) return t;
     return nullptr;
   }
 
@@ -191,8 +190,9 @@ class World {
   // The node is gone: references to it resolve to nothing.
   void leave_table(Node& n);
   void forget_behaviour(Behaviour& b);
-  const BehaviourType& type_for(std::type_index type, const char* name,
-                                std::unique_ptr<Behaviour> (*create)());
+  const BehaviourType& type_for(TypeTag type, const char* name,
+                                std::unique_ptr<Behaviour> (*create)(),
+                                void* (*as)(Behaviour&, TypeTag));
   std::shared_ptr<Node> clone(const Node& original,
                               std::vector<std::pair<const Node*, Node*>>& map);
   void schedule(Behaviour& b, float delay, std::function<void()> fn);

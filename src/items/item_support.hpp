@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "engine/scene_value.hpp"
 
 #include "engine/fields.hpp"
 #include "engine/node.hpp"
@@ -55,7 +55,7 @@ struct EnumSetting {
     static const FieldOps o{
         FieldKind::scalar, "name or number",
         [](void* m, const void* jp, LoadContext&) -> std::string {
-          const auto& j = *static_cast<const nlohmann::json*>(jp);
+          const auto& j = *static_cast<const SceneValue*>(jp);
           if (j.is_number_integer()) {
             auto v = j.get<long long>();
             if (v >= 0 && v < static_cast<long long>(N)) {

@@ -23,7 +23,7 @@ constexpr float kRefusalDelay = 0.5f;
 
 namespace puzzles {
 
-std::string gap_problem(const PuzzleData& d, int gap_piece) {
+std::string gap_problem(const PuzzleData& d, int gap_piece, SearchResult* fewest) {
   const int n = d.total_objects;
   if (std::string why = answer_problem(d.ans_arr, n, n, true); !why.empty()) return why;
   std::vector<int> start(static_cast<std::size_t>(n));
@@ -43,7 +43,9 @@ std::string gap_problem(const PuzzleData& d, int gap_piece) {
   };
   const Packed want = pack_pieces(goal);
   SearchResult r = search_forward(
-      pack_pieces(start), expand, [&](Packed s) { return s == want; }, kSearchBudget);
+      pack_pieces(start), expand, [&](Packed s) { return s == want; },
+      fewest ? kFigureBudget : kSearchBudget);
+  if (fewest) *fewest = r;
   if (r.outcome == SearchResult::Outcome::reached) return {};
   return "the answer cannot be reached: no moves into the gap lead there from the start (" +
          std::to_string(r.states) + " arrangements tried)";
@@ -82,9 +84,22 @@ void empty_puzzle<K>::describe(Fields& f) {
 template <int K>
 std::string empty_puzzle<K>::check() const {
   std::string report;
-  if (puzzles::pieces_in_place(*this, data().total_objects, report))
-    puzzles::add_problem(report, puzzles::gap_problem(data(), empty_val));
+  if (!puzzles::pieces_in_place(*this, data().total_objects, report)) return report;
+  Digest inputs = puzzles::proof_inputs("gap 1");
+  puzzles::add_data(inputs, data()).add(empty_val);
+  puzzles::add_problem(report, puzzles::recorded_proof(*this, inputs, [&] {
+                         return puzzles::gap_problem(data(), empty_val);
+                       }));
   return report;
+}
+
+template <int K>
+std::string empty_puzzle<K>::author_figures() const {
+  return puzzles::author_figure([&] {
+    puzzles::SearchResult fewest;
+    puzzles::gap_problem(data(), empty_val, &fewest);
+    return puzzles::fewest_moves_text(fewest);
+  });
 }
 
 template <int K>

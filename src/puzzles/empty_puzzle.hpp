@@ -29,6 +29,7 @@ class empty_puzzle : public puzzles::FramedPuzzle {
 
   void describe(Fields& f) override;
   std::string check() const override;
+  std::string author_figures() const override;
   void start() override;
   void on_disable() override;
   void update() override;
@@ -46,8 +47,10 @@ extern template class empty_puzzle<2>;
 extern template class empty_puzzle<3>;
 
 namespace puzzles {
-// Whether the gap moves lead from the start to the answer: the problem, or "".
-std::string gap_problem(const PuzzleData& data, int gap_piece);
+struct SearchResult;
+// Whether the gap moves lead from the start to the answer: the problem, or "". With `fewest`,
+// the search runs within the figure's budget and its result is kept there.
+std::string gap_problem(const PuzzleData& data, int gap_piece, SearchResult* fewest = nullptr);
 }  // namespace puzzles
 
 }  // namespace lodge

@@ -21,6 +21,8 @@ FrameShared& shared_in(World& w) {
 
 class FramedPuzzle : public Behaviour {
  public:
+  // Scene checks and tools ask for any puzzle as a puzzle.
+  using queried_as = TypeList<FramedPuzzle>;
   // Activation: the debug overlay and the skip button's timing.
   void on_enable() override { frame_.activate(); }
   // Deactivation: every piece home, still and flat, unless an inner view covers the puzzle.

@@ -44,7 +44,7 @@ std::string group_text(int g) {
 namespace puzzles {
 
 std::string ring_problem(int tiles, const std::vector<std::vector<int>>& offered,
-                         const std::vector<int>& group_of_slot) {
+                         const std::vector<int>& group_of_slot, SearchResult* fewest) {
   // Tiles of one group look alike here: the arrangement is the group seen on each slot.
   std::map<int, int> tiles_in, slots_in;
   for (int k = 1; k <= tiles; ++k) {
@@ -66,14 +66,17 @@ std::string ring_problem(int tiles, const std::vector<std::vector<int>>& offered
   for (const auto& r : offered) gens.push_back(cycle_perm(r));
   // The rings reach every arrangement of each set of slots they join, and nothing moves
   // between sets: each set must hold the same groups at the start as in the goal.
+  bool proved = false;
   if (auto stuck = orbit_short_of_goal(PermGroup(tiles, gens), start, goal)) {
     const std::vector<int>& orbit = *stuck;
-    if (orbit.empty()) return {};
-    return "the rings never bring every tile into its goal group: slot" +
-           std::string(orbit.size() > 1 ? "s " : " ") + std::to_string(orbit.front()) +
-           (orbit.size() > 1 ? " to " + std::to_string(orbit.back()) : std::string()) +
-           (orbit.size() > 1 ? " exchange their tiles only among themselves"
-                             : " is in no ring of a button offered");
+    if (!orbit.empty())
+      return "the rings never bring every tile into its goal group: slot" +
+             std::string(orbit.size() > 1 ? "s " : " ") + std::to_string(orbit.front()) +
+             (orbit.size() > 1 ? " to " + std::to_string(orbit.back()) : std::string()) +
+             (orbit.size() > 1 ? " exchange their tiles only among themselves"
+                               : " is in no ring of a button offered");
+    if (!fewest) return {};
+    proved = true;
   }
   auto expand = [&](Packed s, auto&& out) {
     for (const auto& r : offered) {
@@ -84,8 +87,9 @@ std::string ring_problem(int tiles, const std::vector<std::vector<int>>& offered
     }
   };
   SearchResult res = search_forward(
-      start, expand, [&](Packed s) { return s == goal; }, kSearchBudget);
-  if (res.outcome == SearchResult::Outcome::reached) return {};
+      start, expand, [&](Packed s) { return s == goal; }, fewest ? kFigureBudget : kSearchBudget);
+  if (fewest) *fewest = res;
+  if (proved || res.outcome == SearchResult::Outcome::reached) return {};
   if (res.outcome == SearchResult::Outcome::unreachable)
     return "the rings never bring every tile into its goal group (" + std::to_string(res.states) +
            " arrangements tried)";
@@ -153,30 +157,9 @@ std::string move_puzzle1::check() const {
   std::string report;
   const int n = data().total_objects;
   puzzles::pieces_in_place(*this, n, report);
-  std::vector<std::vector<int>> offered;
-  for (std::size_t i = 0; i < node().child_count(); ++i) {
-    const std::string& name = node().child(i)->name();
-    if (name.find("btn") == std::string::npos) continue;
-    const int k = button_number(name);
-    if (k == 0) {
-      puzzles::add_problem(report, "\"" + name +
-                                       "\" is not a button name: buttons are btn1 to "
-                                       "btn16, and no other node's name holds \"btn\"");
-      continue;
-    }
-    std::vector<int> ring(rings()[static_cast<std::size_t>(k)].begin(),
-                          rings()[static_cast<std::size_t>(k)].end() - 1);
-    for (int s : ring)
-      if (s > n || !node().child(puzzles::piece_name(s)))
-        puzzles::add_problem(report,
-                             name + " turns slot " + std::to_string(s) + ", which holds no tile");
-    offered.push_back(ring);
-  }
+  const std::vector<std::vector<int>> offered = offered_rings(&report);
   if (!report.empty()) return report;
-  std::vector<int> group_of_slot(17, -1);
-  for (int g = 0; g < 4; ++g)
-    for (int s : goal_groups()[static_cast<std::size_t>(g)])
-      group_of_slot[static_cast<std::size_t>(s)] = g;
+  const std::vector<int> group_of_slot = groups_of_slots();
   Digest inputs = puzzles::proof_inputs("rings 2");
   inputs.add(n).add(group_of_slot);
   for (const auto& ring : offered) inputs.add(ring);
@@ -184,6 +167,51 @@ std::string move_puzzle1::check() const {
                          return puzzles::ring_problem(n, offered, group_of_slot);
                        }));
   return report;
+}
+
+std::vector<std::vector<int>> move_puzzle1::offered_rings(std::string* report) const {
+  const int n = data().total_objects;
+  std::vector<std::vector<int>> offered;
+  for (std::size_t i = 0; i < node().child_count(); ++i) {
+    const std::string& name = node().child(i)->name();
+    if (name.find("btn") == std::string::npos) continue;
+    const int k = button_number(name);
+    if (k == 0) {
+      if (report)
+        puzzles::add_problem(*report, "\"" + name +
+                                          "\" is not a button name: buttons are btn1 to "
+                                          "btn16, and no other node's name holds \"btn\"");
+      continue;
+    }
+    std::vector<int> ring(rings()[static_cast<std::size_t>(k)].begin(),
+                          rings()[static_cast<std::size_t>(k)].end() - 1);
+    for (int s : ring)
+      if ((s > n || !node().child(puzzles::piece_name(s))) && report)
+        puzzles::add_problem(*report,
+                             name + " turns slot " + std::to_string(s) + ", which holds no tile");
+    offered.push_back(ring);
+  }
+  return offered;
+}
+
+std::vector<int> move_puzzle1::groups_of_slots() {
+  std::vector<int> group_of_slot(17, -1);
+  for (int g = 0; g < 4; ++g)
+    for (int s : goal_groups()[static_cast<std::size_t>(g)])
+      group_of_slot[static_cast<std::size_t>(s)] = g;
+  return group_of_slot;
+}
+
+std::string move_puzzle1::author_figures() const {
+  std::string report;
+  if (!puzzles::missing_pieces(node(), data().total_objects).empty()) return {};
+  const std::vector<std::vector<int>> offered = offered_rings(&report);
+  if (!report.empty()) return {};
+  return puzzles::author_figure([&] {
+    puzzles::SearchResult fewest;
+    puzzles::ring_problem(data().total_objects, offered, groups_of_slots(), &fewest);
+    return puzzles::fewest_moves_text(fewest);
+  });
 }
 
 void move_puzzle1::start() {

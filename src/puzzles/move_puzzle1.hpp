@@ -33,6 +33,7 @@ class move_puzzle1 : public puzzles::FramedPuzzle {
 
   void describe(Fields& f) override;
   std::string check() const override;
+  std::string author_figures() const override;
   void start() override;
   void on_disable() override;
   void update() override;
@@ -43,13 +44,21 @@ class move_puzzle1 : public puzzles::FramedPuzzle {
 
  private:
   Shared& shared() const;
+  // The rings of the buttons the puzzle holds; a node named like a button that is none, or a
+  // ring over a missing tile, is named in `report` when one is given.
+  std::vector<std::vector<int>> offered_rings(std::string* report) const;
+  // group_of_slot[s]: the goal group slot s counts for (-1 for none).
+  static std::vector<int> groups_of_slots();
 };
 
 namespace puzzles {
+struct SearchResult;
 // Whether the rings of the offered buttons lead `tiles` tiles from home into their goal
-// groups (`group_of_slot[s]`, and tile k belongs to group (k-1)/4): the problem, or "".
+// groups (`group_of_slot[s]`, and tile k belongs to group (k-1)/4): the problem, or "". With
+// `fewest`, the search runs (within the figure's budget) even where the structure decides, and
+// its result is kept there.
 std::string ring_problem(int tiles, const std::vector<std::vector<int>>& offered_rings,
-                         const std::vector<int>& group_of_slot);
+                         const std::vector<int>& group_of_slot, SearchResult* fewest = nullptr);
 }  // namespace puzzles
 
 }  // namespace lodge

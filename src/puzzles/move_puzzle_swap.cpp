@@ -17,7 +17,7 @@ constexpr float kRingSeconds = 0.5f;
 namespace puzzles {
 
 std::string ring_swap_problem(const PuzzleData& d, const std::vector<int>& ring,
-                              const std::vector<int>& targets) {
+                              const std::vector<int>& targets, SearchResult* fewest) {
   const int n = d.total_objects;
   const int counted = static_cast<int>(targets.size());
   if (std::string why = answer_problem(targets, counted, n, true, "the win rule"); !why.empty())
@@ -33,10 +33,13 @@ std::string ring_swap_problem(const PuzzleData& d, const std::vector<int>& ring,
   std::vector<Perm> moves;
   for (auto [a, b] : pairs) moves.push_back(cycle_perm({a, b}));
   if (!ring.empty()) moves.push_back(cycle_perm(ring));
+  bool proved = false;
   if (auto stuck = orbit_short_of_goal(PermGroup(n, moves), start, goal)) {
-    if (stuck->empty()) return {};
-    return "the win rule cannot be met: no exchanges" +
-           std::string(ring.empty() ? "" : " or turns") + " lead there from the start";
+    if (!stuck->empty())
+      return "the win rule cannot be met: no exchanges" +
+             std::string(ring.empty() ? "" : " or turns") + " lead there from the start";
+    if (!fewest) return {};
+    proved = true;
   }
   auto expand = [&](Packed s, auto&& out) {
     for (auto [a, b] : pairs) out(packed_swap(s, a, b));
@@ -47,8 +50,9 @@ std::string ring_swap_problem(const PuzzleData& d, const std::vector<int>& ring,
     out(t);
   };
   SearchResult r = search_forward(
-      start, expand, [&](Packed s) { return s == goal; }, kSearchBudget);
-  if (r.outcome == SearchResult::Outcome::reached) return {};
+      start, expand, [&](Packed s) { return s == goal; }, fewest ? kFigureBudget : kSearchBudget);
+  if (fewest) *fewest = r;
+  if (proved || r.outcome == SearchResult::Outcome::reached) return {};
   return "the win rule cannot be met: no exchanges" + std::string(ring.empty() ? "" : " or turns") +
          " lead there from the start (" + std::to_string(r.states) + " arrangements tried)";
 }
@@ -95,26 +99,40 @@ std::string Move_Puzzle_Swap::check() const {
   std::string report;
   const int n = data().total_objects;
   if (!puzzles::pieces_in_place(*this, n, report)) return report;
-  bool button = false;
-  for (std::size_t i = 0; i < node().child_count(); ++i) {
-    const Node& c = *node().child(i);
-    if (c.name().find("btn") == std::string::npos) continue;
-    if (!c.get<Property>() || !c.collider())
-      puzzles::add_problem(report, c.name() +
-                                       " needs a Property record and a collider from the "
-                                       "scene to turn the ring");
-    else
-      button = true;
-  }
-  std::vector<int> ring(move_arr1.begin(), move_arr1.end() - 1);
+  const std::vector<int> ring = turned_ring(&report);
   std::vector<int> targets(target_slots.begin(), target_slots.end());
-  if (!button) ring.clear();
   Digest inputs = puzzles::proof_inputs("ring and exchanges 2");
   puzzles::add_data(inputs, data()).add(ring).add(targets);
   puzzles::add_problem(report, puzzles::recorded_proof(*this, inputs, [&] {
                          return puzzles::ring_swap_problem(data(), ring, targets);
                        }));
   return report;
+}
+
+std::vector<int> Move_Puzzle_Swap::turned_ring(std::string* report) const {
+  bool button = false;
+  for (std::size_t i = 0; i < node().child_count(); ++i) {
+    const Node& c = *node().child(i);
+    if (c.name().find("btn") == std::string::npos) continue;
+    if (c.get<Property>() && c.collider())
+      button = true;
+    else if (report)
+      puzzles::add_problem(*report, c.name() +
+                                        " needs a Property record and a collider from the "
+                                        "scene to turn the ring");
+  }
+  if (!button) return {};
+  return std::vector<int>(move_arr1.begin(), move_arr1.end() - 1);
+}
+
+std::string Move_Puzzle_Swap::author_figures() const {
+  if (!puzzles::missing_pieces(node(), data().total_objects).empty()) return {};
+  return puzzles::author_figure([&] {
+    puzzles::SearchResult fewest;
+    puzzles::ring_swap_problem(data(), turned_ring(nullptr),
+                               std::vector<int>(target_slots.begin(), target_slots.end()), &fewest);
+    return puzzles::fewest_moves_text(fewest);
+  });
 }
 
 void Move_Puzzle_Swap::start() {

@@ -31,6 +31,7 @@ class Move_Puzzle_Swap : public puzzles::FramedPuzzle {
 
   void describe(Fields& f) override;
   std::string check() const override;
+  std::string author_figures() const override;
   void start() override;
   void update() override;
 
@@ -40,13 +41,18 @@ class Move_Puzzle_Swap : public puzzles::FramedPuzzle {
 
  private:
   Shared& shared() const;
+  // The ring the buttons turn, or none when no button can (each such one named in `report`
+  // when one is given).
+  std::vector<int> turned_ring(std::string* report) const;
 };
 
 namespace puzzles {
+struct SearchResult;
 // Whether exchanges along the table, and turns of `ring` (none when empty), bring piece k to
-// slot targets[k-1] for every k: the problem, or "".
+// slot targets[k-1] for every k: the problem, or "". With `fewest`, the search runs (within the
+// figure's budget) even where the structure decides, and its result is kept there.
 std::string ring_swap_problem(const PuzzleData& data, const std::vector<int>& ring,
-                              const std::vector<int>& targets);
+                              const std::vector<int>& targets, SearchResult* fewest = nullptr);
 }  // namespace puzzles
 
 }  // namespace lodge

@@ -18,6 +18,8 @@ namespace lodge {
 class NumberLock : public puzzles::FramedPuzzle, public Click_fun::Receiver {
  public:
   static constexpr const char* type_name = "NumberLock";
+  // A puzzle, and the receiver of its buttons' presses.
+  using queried_as = TypeList<puzzles::FramedPuzzle, Click_fun::Receiver>;
   static constexpr int kValues = 33;
   struct Shared : puzzles::FrameShared {};
   enum class Kind { ordered, taps, knobs, wheels };

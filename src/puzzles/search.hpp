@@ -48,6 +48,8 @@ struct SearchResult {
   Outcome outcome = Outcome::unreachable;
   int moves = -1;
   std::size_t states = 0;  // arrangements seen
+  // too_large: every answer, if there is one, is more than this many moves away.
+  int more_than = -1;
 };
 
 // A set of arrangements with the number of moves each was reached in.
@@ -90,7 +92,8 @@ SearchResult search_forward(Packed start, Expand&& expand, Goal&& is_goal, std::
         next.push_back(t);
       });
       if (found) return {SearchResult::Outcome::reached, depth, seen.size()};
-      if (seen.size() > max_states) return {SearchResult::Outcome::too_large, -1, seen.size()};
+      if (seen.size() > max_states)
+        return {SearchResult::Outcome::too_large, -1, seen.size(), depth - 1};
     }
     layer.swap(next);
   }
@@ -131,7 +134,9 @@ SearchResult search_between(Packed start, const std::vector<Packed>& goals, Expa
         expand(s, visit);
       else
         expand_back(s, visit);
-      if (best < 0 && total() > max_states) return {SearchResult::Outcome::too_large, -1, total()};
+      // The balls have not met: no path is as short as their two radii together.
+      if (best < 0 && total() > max_states)
+        return {SearchResult::Outcome::too_large, -1, total(), depth_front + depth_back};
     }
     if (best >= 0) return {SearchResult::Outcome::reached, best, total()};
     layer.swap(next);

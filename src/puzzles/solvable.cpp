@@ -142,7 +142,8 @@ std::string exchange_problem(const PuzzleData& data, const std::vector<int>& sta
 }
 
 SearchResult fewest_exchanges(const PuzzleData& data, const std::vector<int>& start,
-                              const std::vector<int>& goal, bool neighbour_test) {
+                              const std::vector<int>& goal, bool neighbour_test,
+                              std::size_t budget) {
   const int n = static_cast<int>(start.size());
   if (n < 1 || n > kMaxSlots || static_cast<int>(goal.size()) < n) return {};
   const auto pairs = exchange_pairs(data, n, neighbour_test);
@@ -151,7 +152,20 @@ SearchResult fewest_exchanges(const PuzzleData& data, const std::vector<int>& st
   };
   return search_between(pack_pieces(start),
                         pack_pieces(std::vector<int>(goal.begin(), goal.begin() + n)), expand,
-                        expand, kSearchBudget);
+                        expand, budget);
+}
+
+std::string fewest_moves_text(const SearchResult& found) {
+  switch (found.outcome) {
+    case SearchResult::Outcome::reached:
+      return "fewest moves: " + std::to_string(found.moves);
+    case SearchResult::Outcome::too_large:
+      return "fewest moves: more than " + std::to_string(found.more_than) + " (search stopped at " +
+             std::to_string(found.states) + " arrangements)";
+    case SearchResult::Outcome::unreachable:
+      break;
+  }
+  return {};
 }
 
 std::optional<std::vector<int>> orbit_short_of_goal(const PermGroup& group, Packed start,

@@ -67,7 +67,17 @@ int stranded_piece(int pieces, const std::vector<std::pair<int, int>>& pairs,
 // The fewest exchanges from the start to the answer, by search: for authors' figures and
 // tests, never for a load (the parts above decide whether the answer is in reach).
 SearchResult fewest_exchanges(const PuzzleData& data, const std::vector<int>& start,
-                              const std::vector<int>& goal, bool neighbour_test = true);
+                              const std::vector<int>& goal, bool neighbour_test = true,
+                              std::size_t budget = kSearchBudget);
+
+// The fewest moves as `lodge check` reports them: "fewest moves: 8", or "fewest moves: more than
+// 14" when the search's budget ran out first; nothing when no answer is in reach (the check
+// says so).
+std::string fewest_moves_text(const SearchResult& found);
+
+// The budget of the fewest-moves figure: far more than a proof needs, still well under a
+// second for one puzzle.
+inline constexpr std::size_t kFigureBudget = 1'000'000;
 
 // Whether moves generating `group` bring `start` to `goal`, when the group's structure says so
 // without a search, because they reach every arrangement of each orbit (the symmetric group
@@ -88,14 +98,35 @@ std::string proof_key(const Behaviour& puzzle);
 // Runs `prove` (a problem, or "" when the puzzle can be won) unless the scene's proof record
 // vouches for exactly these inputs of this puzzle; a proof that passes is noted for the record
 // `lodge check --write-proofs` writes.
+//
+// Built with LODGE_NO_PROVER (the web page's module, whose packer proved the scene), `prove`
+// is never run, so the provers are left out of the program: a puzzle the record does not
+// vouch for is a problem, and the scene does not load, since nothing unproved may play.
 template <class Prove>
 std::string recorded_proof(const Behaviour& puzzle, const Digest& inputs, Prove&& prove) {
   ProofRecord& record = puzzle.world().proofs();
   const std::string key = proof_key(puzzle);
   if (record.holds(key, inputs.value())) return {};
+#ifdef LODGE_NO_PROVER
+  (void)prove;
+  return record.unvouched(key);
+#else
   std::string why = prove();
   if (why.empty()) record.made(key, inputs.value());
   return why;
+#endif
+}
+
+// A figure for the scene's author that `figure` works out by a search (`author_figures`).
+// Built with LODGE_NO_PROVER there is none, and the search is left out like the provers.
+template <class Figure>
+std::string author_figure(Figure&& figure) {
+#ifdef LODGE_NO_PROVER
+  (void)figure;
+  return {};
+#else
+  return figure();
+#endif
 }
 
 }  // namespace lodge::puzzles

@@ -47,7 +47,8 @@ int free_cell_count(const PuzzleData& d, const std::vector<int>& kinds,
   return count;
 }
 
-std::string free_cell_problem(const PuzzleData& d, const std::vector<int>& kinds) {
+std::string free_cell_problem(const PuzzleData& d, const std::vector<int>& kinds,
+                              SearchResult* fewest) {
   const int n = d.total_objects;
   // The search below finds an answer that gives one slot twice unreachable; only slots off
   // the board are a problem of their own.
@@ -73,7 +74,8 @@ std::string free_cell_problem(const PuzzleData& d, const std::vector<int>& kinds
     }
   };
   SearchResult r = search_forward(
-      start, expand, [&](Packed s) { return s == goal; }, kSearchBudget);
+      start, expand, [&](Packed s) { return s == goal; }, fewest ? kFigureBudget : kSearchBudget);
+  if (fewest) *fewest = r;
   if (r.outcome == SearchResult::Outcome::reached) return {};
   return "the answer cannot be reached: no moves into free cells lead there from the start (" +
          std::to_string(r.states) + " arrangements tried)";
@@ -121,15 +123,35 @@ std::string swap_empty<K>::check() const {
   std::string report;
   const int n = data().total_objects;
   if (!puzzles::pieces_in_place(*this, n, report)) return report;
+  const std::vector<int> kinds = piece_kinds();
+  Digest inputs = puzzles::proof_inputs("free cells 1");
+  puzzles::add_data(inputs, data()).add(kinds);
+  puzzles::add_problem(report, puzzles::recorded_proof(*this, inputs, [&] {
+                         return puzzles::free_cell_problem(data(), kinds);
+                       }));
+  return report;
+}
+
+template <int K>
+std::vector<int> swap_empty<K>::piece_kinds() const {
   // The start step makes b1 and b2 movable; a record the scene gives a later piece keeps its
   // kind, and a piece without one is a free cell.
   std::vector<int> kinds;
-  for (int i = 1; i <= n; ++i) {
+  for (int i = 1; i <= data().total_objects; ++i) {
     const Property* rec = PuzzleFrame::record_of(*node().child(puzzles::piece_name(i)));
     kinds.push_back(i <= 2 ? kMovable : rec ? rec->pro : kFree);
   }
-  puzzles::add_problem(report, puzzles::free_cell_problem(data(), kinds));
-  return report;
+  return kinds;
+}
+
+template <int K>
+std::string swap_empty<K>::author_figures() const {
+  if (!puzzles::missing_pieces(node(), data().total_objects).empty()) return {};
+  return puzzles::author_figure([&] {
+    puzzles::SearchResult fewest;
+    puzzles::free_cell_problem(data(), piece_kinds(), &fewest);
+    return puzzles::fewest_moves_text(fewest);
+  });
 }
 
 template <int K>

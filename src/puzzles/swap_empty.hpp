@@ -10,6 +10,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "puzzles/framed_puzzle.hpp"
 
@@ -32,6 +33,7 @@ class swap_empty : public puzzles::FramedPuzzle {
 
   void describe(Fields& f) override;
   std::string check() const override;
+  std::string author_figures() const override;
   void start() override;
   void on_disable() override;
   void update() override;
@@ -39,6 +41,10 @@ class swap_empty : public puzzles::FramedPuzzle {
   void click_fun();
   void check_fun();
   void move_enab_fun() { frame_.shared().move = true; }
+
+ private:
+  // What each piece is at the start (movable, a free cell or fixed), from the pieces in place.
+  std::vector<int> piece_kinds() const;
 };
 
 using swap_empty1 = swap_empty<1>;
@@ -49,9 +55,12 @@ extern template class swap_empty<2>;
 extern template class swap_empty<3>;
 
 namespace puzzles {
+struct SearchResult;
 // Whether moves of the movable pieces (`kinds[i-1]` 1) into free cells (0) lead from the start
-// to the answer, free cells counting by kind: the problem, or "".
-std::string free_cell_problem(const PuzzleData& data, const std::vector<int>& kinds);
+// to the answer, free cells counting by kind: the problem, or "". With `fewest`, the search
+// runs within the figure's budget and its result is kept there.
+std::string free_cell_problem(const PuzzleData& data, const std::vector<int>& kinds,
+                              SearchResult* fewest = nullptr);
 // Pieces on their answer slots, free cells counting on any slot the answer gives a free cell.
 int free_cell_count(const PuzzleData& data, const std::vector<int>& kinds,
                     const std::vector<int>& slots);

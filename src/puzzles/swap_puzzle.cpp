@@ -122,6 +122,17 @@ void Swap_Puzzle<K>::describe(Fields& f) {
 }
 
 template <int K>
+std::string Swap_Puzzle<K>::author_figures() const {
+  return puzzles::author_figure([] {
+    const PuzzleData& d = data();
+    std::vector<int> start(static_cast<std::size_t>(d.total_objects));
+    for (int i = 1; i <= d.total_objects; ++i) start[static_cast<std::size_t>(i - 1)] = i;
+    return puzzles::fewest_moves_text(
+        puzzles::fewest_exchanges(d, start, d.ans_arr, true, puzzles::kFigureBudget));
+  });
+}
+
+template <int K>
 std::string Swap_Puzzle<K>::check() const {
   std::string report;
   const PuzzleData& d = data();
@@ -203,6 +214,15 @@ void Swap_Puzzle_No_crop::describe(Fields& f) {
   f.add("swap_image", swap_image);
   f.operation("pos_fun", &Swap_Puzzle_No_crop::pos_fun);
   describe_frame_of<Swap_Puzzle_No_crop>(f);
+}
+
+std::string Swap_Puzzle_No_crop::author_figures() const {
+  return puzzles::author_figure([] {
+    const PuzzleData& d = data();
+    return puzzles::fewest_moves_text(
+        puzzles::fewest_exchanges(d, std::vector<int>(change_arr.begin(), change_arr.end()),
+                                  d.ans_arr, true, puzzles::kFigureBudget));
+  });
 }
 
 std::string Swap_Puzzle_No_crop::check() const {

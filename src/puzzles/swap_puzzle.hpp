@@ -31,6 +31,7 @@ class Swap_Puzzle : public puzzles::FramedPuzzle {
 
   void describe(Fields& f) override;
   std::string check() const override;
+  std::string author_figures() const override;
   void start() override;
   void update() override;
 
@@ -61,6 +62,7 @@ class Swap_Puzzle_No_crop : public puzzles::FramedPuzzle {
 
   void describe(Fields& f) override;
   std::string check() const override;
+  std::string author_figures() const override;
   void start() override;
   void on_disable() override;
   void update() override;

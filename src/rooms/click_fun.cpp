@@ -65,7 +65,7 @@ Click_fun::Receiver* Click_fun::receiver_of(const Node& button) {
   Node* p = button.parent();
   if (!p) return nullptr;
   for (auto& b : p->behaviours())
-    if (auto* r = dynamic_cast<Receiver*>(b.get())) return r;
+    if (auto* r = behaviour_cast<Receiver>(*b)) return r;
   return nullptr;
 }
 

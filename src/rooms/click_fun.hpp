@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/behaviour.hpp"
+#include "engine/registry.hpp"
 
 namespace lodge {
 
@@ -28,6 +29,8 @@ class Click_fun : public Behaviour {
   // node: a button whose parent carries one gets no press look and hands its release over.
   class Receiver {
    public:
+    // Buttons find their receiver by this role (behaviour_cast).
+    using queried_as = TypeList<Receiver>;
     virtual void click_fun(Node& button) = 0;
 
    protected:

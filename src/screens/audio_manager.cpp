@@ -13,8 +13,12 @@ void AudioManager::awake() {
 void AudioManager::on_destroy() {
   Audio* audio = world().services().audio;
   if (!audio) return;
-  for (Sound& s : sounds)
-    if (s.source >= 0 && audio->is_playing(s.source)) audio->stop(s.source);
+  for (Sound& s : sounds) {
+    if (s.source < 0) continue;
+    if (audio->is_playing(s.source)) audio->stop(s.source);
+    audio->release(s.source);
+    s.source = -1;
+  }
 }
 
 Sound* AudioManager::find(const std::string& name) {

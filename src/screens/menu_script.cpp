@@ -85,14 +85,17 @@ void Menu_Script::on_pointer_up() {
     return;
   }
   const std::string& name = node().name();
+  if (name == "Hint" && g->menu_open) {
+    // The hint is asked for from the open menu; the menu goes out of the way of the outlines.
+    g->Play_Sound("Clk_snd");
+    if (Node* settings = node().parent() ? node().parent()->child("setting_btn") : nullptr)
+      close_menu(*g, *settings);
+  }
   if (name == "setting_btn") {
     g->Play_Sound("Clk_snd");
     Node* menu = g->canvas_need("Menu");
     if (child_shown(node(), "close")) {
-      show(node(), "close", false);
-      show(node(), "on", true);
-      if (menu) world().tweens().local_move_x(*menu, kClosedX, kSlideSeconds);
-      invoke(&Menu_Script::menu_closed, kSlideSeconds);
+      close_menu(*g, node());
     } else {
       g->menu_open = true;
       if (menu) world().tweens().local_move_x(*menu, kOpenX, kSlideSeconds);
@@ -120,6 +123,9 @@ void Menu_Script::on_pointer_up() {
       switch_to(node(), false);
       g->Stop_Sound("Bg_snd");
     }
+  } else if (name == "Hint") {
+    // The hint outlines nothing over an open menu: it shows once the menu is shut.
+    shared().hint_asked = true;
   } else if (name == "sfx_sound") {
     const bool on = child_shown(node(), "off");
     g->vfx_sound = on;
@@ -143,6 +149,14 @@ void Menu_Script::walkthrough(Global& g) {
     world().log().error(node().path() + ": Global.EMP_Script is not set");
 }
 
+void Menu_Script::close_menu(Global& g, Node& settings) {
+  show(settings, "close", false);
+  show(settings, "on", true);
+  if (Node* menu = g.canvas_need("Menu"))
+    world().tweens().local_move_x(*menu, kClosedX, kSlideSeconds);
+  invoke(&Menu_Script::menu_closed, kSlideSeconds);
+}
+
 void Menu_Script::switch_to(Node& button, bool on) {
   show(button, "off", !on);
   show(button, "on", on);
@@ -153,6 +167,9 @@ void Menu_Script::show_extras(bool on) const {
   if (!parent) return;
   for (const char* name : {"Walkthrough", "sfx_sound", "bg_sound"})
     if (Node* b = parent->child(name)) b->set_active(on);
+  // The hint's button, where the scene has one, only while the game offers the hint.
+  const Global* g = Global::of(*this);
+  if (Node* b = parent->child("Hint")) b->set_active(on && g && g->hotspot_hint);
 }
 
 void Menu_Script::clk_enab_fun() {
@@ -160,8 +177,13 @@ void Menu_Script::clk_enab_fun() {
 }
 
 void Menu_Script::menu_closed() {
-  if (Global* g = Global::of(*this)) g->menu_open = false;
+  Global* g = Global::of(*this);
+  if (g) g->menu_open = false;
   show_extras(false);
+  if (Shared& s = shared(); s.hint_asked) {
+    s.hint_asked = false;
+    if (g) g->show_hint();
+  }
 }
 
 }  // namespace lodge

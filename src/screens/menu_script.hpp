@@ -3,6 +3,8 @@
 // The in-game menu: a settings button that slides the panel "Menu" in and out, and, while it
 // is open, the walkthrough button and the switches for sound effects and music. Each of the
 // four buttons carries this behaviour and acts by its node's name; one press latch serves all.
+// A scene may add a fifth, "Hint": the hotspot hint for players with no H key, which shuts the
+// menu and outlines what can still be used.
 
 #include "engine/behaviour.hpp"
 
@@ -17,10 +19,11 @@ class Menu_Script : public Behaviour {
   static constexpr float kOpenX = 256;
 
   struct Shared {
-    Vec3 temp_scale;         // the last pressed button's scale
-    int clk_enab = 0;        // 1 from an accepted press until 0.3 s after its handled release
-    int presses = 0;         // counts accepted presses, so a long press knows it is still the same
-    bool held_long = false;  // the settings button was held for the hotspot hint
+    Vec3 temp_scale;          // the last pressed button's scale
+    int clk_enab = 0;         // 1 from an accepted press until 0.3 s after its handled release
+    int presses = 0;          // counts accepted presses, so a long press knows it is still the same
+    bool held_long = false;   // the settings button was held for the hotspot hint
+    bool hint_asked = false;  // the menu's hint button was pressed: the hint follows the close
   };
   // Holding the settings button this long shows the hotspot hint instead of opening the menu.
   static constexpr float kLongPressSeconds = 0.6f;
@@ -37,6 +40,8 @@ class Menu_Script : public Behaviour {
 
  private:
   void show_extras(bool on) const;
+  // Slides the menu shut, as the settings button does when it shows its close picture.
+  void close_menu(Global& g, Node& settings);
   void walkthrough(Global& g);
   static void switch_to(Node& button, bool on);
 };

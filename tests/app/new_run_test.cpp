@@ -13,7 +13,8 @@ namespace lodge {
 namespace {
 
 // The completion screen's way back to the title ends the run. What the old run held outside
-// the world goes with it: a sound still playing would go on over the new run's title.
+// the world goes with it: a sound still playing would go on over the new run's title, and the
+// voices it made are given to the new run's sound table.
 TEST(NewRun, FromTheEndTheMusicStopsAndTheTitleOfAFreshRunShows) {
   TempFolder data{"lodge-new-run"};
   BehaviourRegistry registry;
@@ -60,6 +61,8 @@ TEST(NewRun, FromTheEndTheMusicStopsAndTheTitleOfAFreshRunShows) {
   Global* g = session.world().root().get<Global>();
   ASSERT_NE(g, nullptr);
   EXPECT_FALSE(g->resume);
+  // The new run's sound table takes the old one's voices: runs after runs never pile them up.
+  EXPECT_EQ(session.audio().voices().size(), voices);
   Node* title = session.world().find("Title", true);
   ASSERT_NE(title, nullptr);
   EXPECT_TRUE(title->active_in_hierarchy());

@@ -213,6 +213,69 @@ TEST_F(LoaderTest, ReportsEveryProblemWithFileNodeAndSetting) {
   }
 }
 
+// Node paths and settings are put into words only when a problem is reported: each problem
+// still names the node it was found on, however deep, copied or referenced that node is.
+TEST_F(LoaderTest, ProblemsNameTheirNodeWhereverItSits) {
+  const std::string huge(1000, 'x');
+  struct Case {
+    std::string root;
+    std::vector<std::pair<std::string, std::string>> where;  // node, setting of each problem
+  };
+  const Case cases[] = {
+      {R"({"children": [{"name": "A", "children": [{"name": "B", "children": [
+           {"name": "C", "behaviours": [{"type": "Holder", "count": "x"}]}]}]}]})",
+       {{"A/B/C", "Holder.count"}}},
+      // Copies made by a repeat, each under its own number.
+      {R"({"children": [{"name": "R", "children": [{"repeat": {"from": 1, "to": 2,
+           "node": {"name": "n{i}", "sprite": {"order": "x"}}}}]}]})",
+       {{"R/n1", "sprite.order"}, {"R/n2", "sprite.order"}}},
+      {R"({"children": [{"name": "R", "children": [{"repeat": {"from": 7, "to": 7,
+           "node": {"text": {"size": 0}}}}]}]})",
+       {{"R/7", "text"}}},
+      // A node without a name is named by its place among its siblings.
+      {R"({"children": [{"name": "A", "children": [{"name": "B"}, {"tag": "t"}]}]})",
+       {{"A/children[1]", "name"}}},
+      // References resolve after the whole tree is read, and name the node they sit on.
+      {R"({"children": [{"name": "A", "children": [{"name": "B", "behaviours": [
+           {"type": "Holder", "nodes": ["/A", "Nowhere"]}]}]}]})",
+       {{"A/B", "Holder.nodes[1]"}}},
+      {R"({"children": [{"name": "A", "behaviours": [
+           {"type": "Holder", "entries": [{"clip": null}, {"clip": "none"}]}]}]})",
+       {{"A", "Holder.entries[1].clip"}}},
+      {R"({"children": [{"name": "A", "children": [{"name": "B", "children": [
+           {"repeat": {"from": 0, "to": 1, "node": {}, "stride": 2}}]}]}]})",
+       {{"A/B", "children[0].repeat.stride"}}},
+      // A huge name is cut in the middle of the path, its two ends kept.
+      {R"({"children": [{"name": "A", "children": [{"name": ")" + huge +
+           R"(", "children": [{"name": "B", "colour": 1}]}]}]})",
+       {{cut_for_message("A/" + huge + "/B"), "colour"}}},
+  };
+  for (const Case& c : cases) {
+    World w(log, registry);
+    auto r = load(w, R"({"sounds": {"click": {}}, "root": )" + c.root + "}");
+    ASSERT_EQ(r.problems.size(), c.where.size()) << c.root << "\n" << r.problems[0].text();
+    for (std::size_t i = 0; i < c.where.size(); ++i) {
+      EXPECT_EQ(r.problems[i].node_path, c.where[i].first) << c.root;
+      EXPECT_EQ(r.problems[i].setting, c.where[i].second) << c.root;
+    }
+  }
+}
+
+// The scene's values are kept in a document of the loader's own: its objects must read as a
+// JSON object read into a map does, the last of two equal keys kept, in small objects and in
+// large ones alike.
+TEST_F(LoaderTest, AKeyWrittenTwiceKeepsItsLastValue) {
+  std::string pictures;
+  for (int i = 40; i > 0; --i) pictures += "\"p" + std::to_string(i) + "\": {\"size\": [1, 1]}, ";
+  World w(log, registry);
+  auto r = load(w, R"({"pictures": {)" + pictures + R"("p7": {"size": [3, 2]}},
+    "root": {"children": [{"name": "A", "tag": "first", "active": false, "tag": "last"}]}})");
+  ASSERT_TRUE(r.ok()) << r.problems[0].text();
+  EXPECT_EQ(w.root().find("A")->tag(), "last");
+  EXPECT_EQ(w.assets().picture("p7")->width, 3);
+  EXPECT_EQ(w.assets().pictures.size(), 40u);
+}
+
 TEST_F(LoaderTest, AFaultySceneListsAllProblemsAndWakesNothing) {
   World w(log, registry);
   auto r = load(w, R"({

@@ -34,6 +34,42 @@ TEST(HitScript, APendingSingleHitBoardIsATaggedTrigger) {
   EXPECT_EQ(bare->get<HitScript>()->Board_val, 5);
 }
 
+// A locked door is dropped onto, never tapped; tapped while shut it still answers: its panel
+// shakes, the refusal's sound plays and its caption shows for a moment. Open, or under the
+// menu, a tap gets nothing, and leaving the room takes the caption with it.
+TEST(HitScript, ALockedBoardAnswersATapWithARattleAndItsCaption) {
+  DataFolder data;
+  ItemRun run(data);
+  const Vec3 home = run.node("Bg1/board7/panel")->local_position();
+  run.tap("Bg1/board7");
+  EXPECT_EQ(run.audio.plays("wrong"), 1u);
+  ASSERT_TRUE(run.active("caption"));
+  EXPECT_EQ(run.node("caption/text")->text()->text, "Locked.");
+  run.wait(0.1f);
+  EXPECT_NE(run.node("Bg1/board7/panel")->local_position(), home);
+  run.wait(0.4f);
+  EXPECT_EQ(run.node("Bg1/board7/panel")->local_position(), home);
+  run.wait(2.2f);
+  EXPECT_FALSE(run.active("caption"));
+  // Under the open menu the room takes no tap.
+  run.global().menu_open = true;
+  run.tap("Bg1/board7");
+  EXPECT_EQ(run.audio.plays("wrong"), 1u);
+  run.global().menu_open = false;
+  run.tap("Bg1/board7");
+  EXPECT_TRUE(run.active("caption"));
+  run.node("Bg1")->set_active(false);
+  EXPECT_FALSE(run.active("caption"));
+  run.node("Bg1")->set_active(true);
+
+  DataFolder opened;
+  ItemRun after(opened, [](Global& g) { g.hit_arr[7] = true; });
+  after.node("Bg1/board7")->collider()->set_enabled(true);  // even where a tap could reach it
+  after.tap("Bg1/board7");
+  EXPECT_EQ(after.audio.plays("wrong"), 0u);
+  EXPECT_FALSE(after.active("caption"));
+}
+
 TEST(HitScript, AFinishedBoardComesBackFinished) {
   DataFolder data;
   ItemRun run(data, [](Global& g) {

@@ -10,6 +10,7 @@
 #include "puzzles/move_puzzle1.hpp"
 #include "puzzles/move_puzzle_swap.hpp"
 #include "puzzles/perm_group.hpp"
+#include "puzzles/solvable.hpp"
 #include "puzzles/swap_empty.hpp"
 
 namespace lodge {
@@ -104,6 +105,22 @@ TEST(SecondHalf, UnwinnableLayoutsAreReportedAndTheShippedOnesAreNot) {
   EXPECT_NE(broken[5].problem.find("the rings never bring every tile into its goal group"),
             std::string::npos)
       << broken[5].problem;
+}
+
+// `lodge check`'s figure for the shipped layouts: the fewest moves, searched even where the
+// structure alone proves the puzzle winnable (the ring and exchanges).
+TEST(SecondHalf, TheShippedLayoutsGiveTheirFewestMoves) {
+  const std::vector<int> ring(Move_Puzzle_Swap::move_arr1.begin(),
+                              Move_Puzzle_Swap::move_arr1.end() - 1);
+  const std::vector<int> shipped(Move_Puzzle_Swap::target_slots.begin(),
+                                 Move_Puzzle_Swap::target_slots.end());
+  puzzles::SearchResult gap, cells, ring_swap;
+  EXPECT_EQ(puzzles::gap_problem(empty1::data(), 1, &gap), "");
+  EXPECT_EQ(puzzles::free_cell_problem(swap_empty1::data(), {1, 1, 0, 0}, &cells), "");
+  EXPECT_EQ(puzzles::ring_swap_problem(Move_Puzzle_Swap::data(), ring, shipped, &ring_swap), "");
+  EXPECT_EQ(puzzles::fewest_moves_text(gap), "fewest moves: 3");
+  EXPECT_EQ(puzzles::fewest_moves_text(cells), "fewest moves: 3");
+  EXPECT_EQ(puzzles::fewest_moves_text(ring_swap), "fewest moves: 8");
 }
 
 TEST(SecondHalf, ATwelveTileSceneOfferingBtn2IsRefusedNamingTheButton) {

@@ -39,6 +39,26 @@ TEST(Solvable, TheSearchFindsTheFewestExchangesOfEachSwapPicture) {
   }
 }
 
+// `lodge check`'s figure: a search cut short by its budget claims only a bound it has proved,
+// which grows with the budget and stays below the true fewest.
+TEST(Solvable, AFigureCutShortByItsBudgetGivesABoundBelowTheFewest) {
+  const PuzzleData& d = Swap_Puzzle1::data();
+  int last = -1;
+  for (std::size_t budget : {20u, 200u, 2000u}) {
+    SearchResult r = puzzles::fewest_exchanges(d, home(d.total_objects), d.ans_arr, true, budget);
+    ASSERT_EQ(r.outcome, Outcome::too_large) << budget;
+    EXPECT_LT(r.more_than, 11) << budget;
+    EXPECT_GE(r.more_than, last) << budget;
+    last = r.more_than;
+    EXPECT_EQ(puzzles::fewest_moves_text(r).rfind(
+                  "fewest moves: more than " + std::to_string(r.more_than), 0),
+              0u);
+  }
+  EXPECT_EQ(
+      puzzles::fewest_moves_text(puzzles::fewest_exchanges(d, home(d.total_objects), d.ans_arr)),
+      "fewest moves: 11");
+}
+
 TEST(Solvable, TheNumberSquareIsEightExchangesFromItsStart) {
   const PuzzleData& d = Count_Equal_Swap::data();
   const auto pairs = puzzles::exchange_pairs(d, 9, true);

@@ -64,6 +64,37 @@ TEST(Menu, HoldingTheSettingsButtonShowsTheHintAndLeavesTheMenuShut) {
   EXPECT_FALSE(run.active("hotspot_hint"));
 }
 
+// A touch screen has no H key: the open menu's hint button shows the same hint and slides the
+// menu shut out of its way; it is not offered where the game has the hint turned off.
+TEST(Menu, TheHintButtonShowsTheHintAndShutsTheMenu) {
+  DataFolder data;
+  MenuRun run(data);
+  EXPECT_FALSE(run.active("Menu/Hint"));
+  run.tap("Menu/setting_btn");
+  run.wait(0.35f);
+  ASSERT_TRUE(run.active("Menu/Hint"));
+  run.tap("Menu/Hint");
+  EXPECT_EQ(run.audio.plays("click"), 2u);
+  run.wait(0.35f);
+  EXPECT_FALSE(run.global().menu_open);
+  EXPECT_TRUE(run.active("hotspot_hint/Zoom1"));
+  EXPECT_FALSE(run.active("Menu/Hint"));
+  EXPECT_TRUE(run.active("Menu/setting_btn/on"));
+  EXPECT_FALSE(run.active("Menu/setting_btn/close"));
+  // The next tap on the settings button opens the menu again, not a second close.
+  run.tap("Menu/setting_btn");
+  EXPECT_TRUE(run.global().menu_open);
+  EXPECT_TRUE(run.active("Menu/setting_btn/close"));
+  run.wait(0.35f);
+  run.tap("Menu/setting_btn");
+  run.wait(0.35f);
+  run.global().hotspot_hint = false;
+  run.tap("Menu/setting_btn");
+  run.wait(0.35f);
+  EXPECT_TRUE(run.active("Menu/Walkthrough"));
+  EXPECT_FALSE(run.active("Menu/Hint"));
+}
+
 // The walkthrough button opens something on a phone and on the web only; elsewhere it is
 // shown faded, and still gives its press feedback.
 TEST(Menu, TheWalkthroughButtonIsFadedWhereItOpensNothing) {

@@ -49,6 +49,24 @@ canvas{width:100%;height:100%;display:block}</style></head><body>
 <script>LodgePage.start({ game: ${JSON.stringify(base)} });</script></body></html>`;
 
 const variants = {};
+// A changed scene plays only with the record of its own puzzles' proofs, made as the packer
+// makes it: `lodge check --write-proofs` (the web build's, for node) on the changed scene.
+const variantProofs = {};
+function proofsFor(scene) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'lodge-web-proofs-'));
+  try {
+    const from = path.join(source, 'content/hollow_lodge');
+    for (const e of fs.readdirSync(from)) {
+      if (e !== 'scene.json' && e !== 'proofs.json') fs.symlinkSync(path.join(from, e), path.join(dir, e));
+    }
+    fs.writeFileSync(path.join(dir, 'scene.json'), scene);
+    execFileSync(path.join(site, '..', 'lodge-node'),
+                 ['check', '--scene', dir, '--write-proofs', path.join(dir, 'proofs.json')], { stdio: 'pipe' });
+    return fs.readFileSync(path.join(dir, 'proofs.json'));
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
 // Games packed by a test itself, by name (`?site=NAME`), and files it made (`/sites/NAME`).
 const variantSites = {};
 let server, origin, browser;
@@ -93,6 +111,8 @@ function routes(req, res) {
   if (m) {
     if (m[2] === 'scene.json' && variants[m[1]]) {
       res.writeHead(200, { 'Content-Type': 'application/json' }).end(variants[m[1]]);
+    } else if (m[2] === 'proofs.json' && variantProofs[m[1]]) {
+      res.writeHead(200, { 'Content-Type': 'application/json' }).end(variantProofs[m[1]]);
     } else {
       const file = path.join(game, path.normalize('/' + m[2]));
       if (!fs.existsSync(file)) return res.writeHead(404).end(), true;
@@ -113,6 +133,7 @@ before(async () => {
   variants.inner = scene.replace('"https://hollowlodge.games/walkthrough/"',
     JSON.stringify('https://hollowlodge.games/w?next=javascript:document.title=%22pwned%22'));
   variants.broken = scene.replace('"name": "Scene",', '"name": "Scene",,');
+  for (const v of ['quote', 'inner']) variantProofs[v] = proofsFor(variants[v]);
   server = await serve(site, 0, routes);
   origin = `http://127.0.0.1:${server.address().port}`;
   const chromiumPath = process.env.LODGE_CHROMIUM ||
@@ -674,6 +695,7 @@ test('upright, a phone shows a prompt to turn it over the waiting game; turned, 
   await until(page, 'Title/inst', true);
   assert.equal((await status(page)).sound, 'running');
   assert.equal(await page.evaluate(() => document.fullscreenElement?.id), 'game');
+  assert.equal(await page.evaluate(() => document.getElementById('full').title), 'Leave full screen');
 
   // Upright again on the instructions: held, silent, and a tap on the prompt does nothing.
   await page.setViewportSize({ width: 390, height: 844 });
@@ -884,7 +906,7 @@ test("a scene's own font is drawn as the desktop draws it", async (t) => {
     fs.writeFileSync(path.join(dir, 'shot.lodge'), `frames 2\nscreenshot ${path.join(dir, 'desktop.png')}\n`);
     execFileSync(lodge, ['run', '--scene', scene, '--script', path.join(dir, 'shot.lodge')], { stdio: 'pipe' });
     execFileSync(process.execPath, [path.join(source, 'web/make_site.mjs'), '--game', scene, '--out',
-                                    path.join(dir, 'site')], { stdio: 'pipe' });
+                                    path.join(dir, 'site'), '--lodge', lodge], { stdio: 'pipe' });
     variantSites.font = path.join(dir, 'site/content/fontscene');
     variantSites.fontshot = path.join(dir, 'desktop.png');
 

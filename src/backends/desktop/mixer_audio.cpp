@@ -167,13 +167,28 @@ Audio::Voice MixerAudio::create_voice(const SoundClip* clip, float volume, float
   v.pitch = std::fabs(p - 1) < 1e-3f ? 1.0f : p;
   v.volume = static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
   v.loop = loop;
-  voices_.push_back(std::move(v));
-  auto id = static_cast<Voice>(voices_.size() - 1);
-  if (open_) {
-    mixer_->allocate_channels(static_cast<int>(voices_.size()));
-    mixer_->volume(id, voices_.back().volume);
+  // A released voice's channel first: the channel count stays that of the largest sound table.
+  auto free =
+      std::find_if(voices_.begin(), voices_.end(), [](const VoiceData& d) { return d.released; });
+  Voice id;
+  if (free != voices_.end()) {
+    *free = std::move(v);
+    id = static_cast<Voice>(free - voices_.begin());
+  } else {
+    voices_.push_back(std::move(v));
+    id = static_cast<Voice>(voices_.size() - 1);
+    if (open_) mixer_->allocate_channels(static_cast<int>(voices_.size()));
   }
+  if (open_) mixer_->volume(id, voices_[static_cast<std::size_t>(id)].volume);
   return id;
+}
+
+void MixerAudio::release(Voice voice) {
+  if (!valid(voice)) return;
+  if (open_) mixer_->halt_channel(voice);
+  VoiceData& v = voices_[static_cast<std::size_t>(voice)];
+  v = VoiceData{};
+  v.released = true;
 }
 
 void MixerAudio::play(Voice voice) {

@@ -32,6 +32,7 @@ class MixerAudio : public Audio {
   bool has_device();
 
   Voice create_voice(const SoundClip* clip, float volume, float pitch, bool loop) override;
+  void release(Voice voice) override;
   void play(Voice voice) override;
   void stop(Voice voice) override;
   bool is_playing(Voice voice) const override;
@@ -51,10 +52,14 @@ class MixerAudio : public Audio {
     std::shared_ptr<Chunk> chunk;  // null: a silent voice
     int volume = 128;
     bool loop = false;
-    bool playing = false;  // only used without a device
+    bool playing = false;   // only used without a device
+    bool released = false;  // the channel is free for the next voice made
   };
   std::shared_ptr<Chunk> load(const SoundClip* clip, float pitch);
-  bool valid(Voice v) const { return v >= 0 && static_cast<std::size_t>(v) < voices_.size(); }
+  bool valid(Voice v) const {
+    return v >= 0 && static_cast<std::size_t>(v) < voices_.size() &&
+           !voices_[static_cast<std::size_t>(v)].released;
+  }
 
   void open_device();
 

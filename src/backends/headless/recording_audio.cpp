@@ -6,8 +6,21 @@ namespace lodge {
 
 Audio::Voice RecordingAudio::create_voice(const SoundClip* clip, float volume, float pitch,
                                           bool loop) {
+  auto free =
+      std::find_if(voices_.begin(), voices_.end(), [](const VoiceState& v) { return v.released; });
+  if (free != voices_.end()) {
+    *free = {clip, volume, pitch, loop};
+    return static_cast<Voice>(free - voices_.begin());
+  }
   voices_.push_back({clip, volume, pitch, loop});
   return static_cast<Voice>(voices_.size() - 1);
+}
+
+void RecordingAudio::release(Voice v) {
+  if (v < 0 || static_cast<std::size_t>(v) >= voices_.size()) return;
+  VoiceState& s = voices_[static_cast<std::size_t>(v)];
+  s.playing = false;
+  s.released = true;
 }
 
 std::string RecordingAudio::name_of(Voice v) const {

@@ -20,9 +20,11 @@ class RecordingAudio : public Audio {
     float volume, pitch;
     bool loop;
     bool playing = false;
+    bool released = false;  // its number is free for the next voice made
   };
 
   Voice create_voice(const SoundClip* clip, float volume, float pitch, bool loop) override;
+  void release(Voice voice) override;
   void play(Voice voice) override;
   void stop(Voice voice) override;
   bool is_playing(Voice voice) const override;
@@ -31,6 +33,7 @@ class RecordingAudio : public Audio {
   void vibrate() override { events_.push_back({Event::vibrate, {}}); }
 
   const std::vector<Event>& events() const { return events_; }
+  // Every voice number handed out so far, released ones included.
   const std::vector<VoiceState>& voices() const { return voices_; }
   // How many times a sound of that name was started.
   std::size_t plays(std::string_view sound) const;

@@ -31,9 +31,16 @@ void WebAudio::fetch_all() {
 }
 
 Audio::Voice WebAudio::create_voice(const SoundClip* clip, float volume, float pitch, bool loop) {
-  auto id = static_cast<Voice>(voice_clips_.size());
   int c = clip ? clip_id(clip->file) : -1;
-  voice_clips_.push_back(c);
+  Voice id;
+  if (!free_voices_.empty()) {
+    id = free_voices_.back();
+    free_voices_.pop_back();
+    voice_clips_[static_cast<std::size_t>(id)] = c;
+  } else {
+    id = static_cast<Voice>(voice_clips_.size());
+    voice_clips_.push_back(c);
+  }
   float p = std::isfinite(pitch) && pitch > 0 ? std::clamp(pitch, 0.25f, 4.0f) : 1.0f;
   float v = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f;
   lodge_web_voice_set(id, c, v, p, loop ? 1 : 0);
@@ -45,6 +52,14 @@ void WebAudio::play(Voice voice) {
   int c = voice_clips_[static_cast<std::size_t>(voice)];
   if (c > 0) fetch(c, clip_files_[static_cast<std::size_t>(c - 1)]);
   lodge_web_voice_play(voice);
+}
+
+void WebAudio::release(Voice voice) {
+  if (voice < 0 || static_cast<std::size_t>(voice) >= voice_clips_.size()) return;
+  if (voice_clips_[static_cast<std::size_t>(voice)] == -2) return;  // released already
+  lodge_web_voice_stop(voice);
+  voice_clips_[static_cast<std::size_t>(voice)] = -2;
+  free_voices_.push_back(voice);
 }
 
 void WebAudio::stop(Voice voice) {

@@ -21,6 +21,7 @@ class WebAudio : public Audio {
   void set_manifest(const ManifestCatalog* manifest) { manifest_ = manifest; }
 
   Voice create_voice(const SoundClip* clip, float volume, float pitch, bool loop) override;
+  void release(Voice voice) override;
   void play(Voice voice) override;
   void stop(Voice voice) override;
   bool is_playing(Voice voice) const override;
@@ -43,6 +44,7 @@ class WebAudio : public Audio {
   std::unordered_map<std::string, int> clips_;
   std::vector<std::string> clip_files_;  // by id - 1
   std::vector<int> voice_clips_;
+  std::vector<Voice> free_voices_;  // released numbers, given to the next voices made
   bool paused_ = false;
 };
 

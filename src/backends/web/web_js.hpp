@@ -61,4 +61,6 @@ void lodge_web_system_cursor(int shown);
 void lodge_web_fail(const char* text);
 // The page's clock (performance.now), in seconds.
 double lodge_web_now();
+// Calls the module's lodge_web_frame at every animation frame of the page from now on.
+void lodge_web_run_frames();
 }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <nlohmann/json.hpp>
+#include <cstdio>
+#include <initializer_list>
+#include <string_view>
 
 #include "backends/web/web_js.hpp"
 #include "engine/text_file.hpp"
@@ -155,60 +157,133 @@ void WebSession::frame(double now) {
   ++worked_frames_;
 }
 
+namespace {
+
+// The page's two status lines as JSON objects, written here rather than through the JSON
+// library: its writer (and its number formatting) would be in the page's module for these
+// two lines alone.
+class StatusLine {
+ public:
+  StatusLine& add(const char* key, bool v) { return raw(key, v ? "true" : "false"); }
+  StatusLine& add(const char* key, double v) {
+    name(key);
+    number(v);
+    return *this;
+  }
+  StatusLine& add(const char* key, std::uint64_t v) { return raw(key, std::to_string(v)); }
+  StatusLine& add(const char* key, std::string_view v) {
+    name(key);
+    text_ += '"';
+    for (char c : v) {
+      if (c == '"' || c == '\\') {
+        text_ += '\\';
+        text_ += c;
+      } else if (static_cast<unsigned char>(c) < 0x20) {
+        char esc[7];
+        std::snprintf(esc, sizeof esc, "\\u%04x", static_cast<unsigned>(c));
+        text_ += esc;
+      } else {
+        text_ += c;
+      }
+    }
+    text_ += '"';
+    return *this;
+  }
+  StatusLine& add(const char* key, const char* v) { return add(key, std::string_view(v)); }
+  // A list of numbers.
+  StatusLine& add(const char* key, std::initializer_list<double> vs) {
+    name(key);
+    text_ += '[';
+    for (double v : vs) {
+      if (text_.back() != '[') text_ += ',';
+      number(v);
+    }
+    text_ += ']';
+    return *this;
+  }
+  std::string done() { return std::move(text_) + "}"; }
+
+ private:
+  StatusLine& raw(const char* key, std::string_view v) {
+    name(key);
+    text_ += v;
+    return *this;
+  }
+  void name(const char* key) {
+    text_ += text_.size() > 1 ? ",\"" : "\"";
+    text_ += key;
+    text_ += "\":";
+  }
+  // As JSON has it: a number that survives the trip back, and null for one that is none.
+  void number(double v) {
+    if (!std::isfinite(v)) {
+      text_ += "null";
+      return;
+    }
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    text_ += buf;
+  }
+  std::string text_ = "{";
+};
+
+}  // namespace
+
 std::string WebSession::status() const {
-  nlohmann::json j;
-  j["phase"] = loading_ ? "loading" : "playing";
-  j["held"] = held_;
-  j["time"] = session_->world().time();
+  StatusLine j;
+  j.add("phase", loading_ ? "loading" : "playing");
+  j.add("held", held_);
+  j.add("time", static_cast<double>(session_->world().time()));
   static constexpr const char* kSound[] = {"none", "silent", "running"};
-  j["sound"] = kSound[std::clamp(lodge_web_audio_state(), 0, 2)];
+  j.add("sound", kSound[std::clamp(lodge_web_audio_state(), 0, 2)]);
   // Where the game last saw the pointer, in the canvas's CSS pixels, and whether it is held.
   const World& w = session_->world();
   const Vec2 at = renderer_.letterbox().to_output(w.pointer_screen());
   const double ratio = lodge_web_pixel_ratio();
-  j["pointer"] = {at.x / ratio, at.y / ratio};
+  j.add("pointer", {at.x / ratio, at.y / ratio});
   // The node a held press went to ("" for none), and whether one is held.
-  j["pressed"] = w.pointer_held();
-  j["pressed_node"] = w.pressed_node() ? w.pressed_node()->path() : "";
-  j["progress"] = progress_;
-  j["title_bytes"] = title_bytes_;
-  j["frames"] = frames_;
-  j["first_drawn_ms"] = first_drawn_ * 1000;
-  j["frame_ms"] = worked_frames_ ? work_seconds_ * 1000 / static_cast<double>(worked_frames_) : 0;
-  return j.dump();
+  j.add("pressed", w.pointer_held());
+  j.add("pressed_node", w.pressed_node() ? w.pressed_node()->path() : "");
+  j.add("progress", progress_);
+  j.add("title_bytes", title_bytes_);
+  j.add("frames", frames_);
+  j.add("first_drawn_ms", first_drawn_ * 1000);
+  j.add("frame_ms",
+        worked_frames_ ? work_seconds_ * 1000 / static_cast<double>(worked_frames_) : 0.0);
+  return j.done();
 }
 
 std::string WebSession::node_status(const std::string& path) {
-  nlohmann::json j;
+  StatusLine j;
   Node* n = session_->world().root().find(path);
-  j["found"] = n != nullptr;
+  j.add("found", n != nullptr);
   if (n) {
-    j["active"] = n->active_in_hierarchy();
+    j.add("active", n->active_in_hierarchy());
     const View& view = renderer_.view();
     const double ratio = lodge_web_pixel_ratio();
     // A world box as the page sees it: left, top, right, bottom in CSS pixels.
-    auto css = [&](Vec2 a, Vec2 b) {
+    auto css = [&](const char* key, Vec2 a, Vec2 b) {
       Vec2 p = view.map(a), q = view.map(b);
-      return nlohmann::json::array({std::min(p.x, q.x) / ratio, std::min(p.y, q.y) / ratio,
-                                    std::max(p.x, q.x) / ratio, std::max(p.y, q.y) / ratio});
+      j.add(key, {std::min(p.x, q.x) / ratio, std::min(p.y, q.y) / ratio,
+                  std::max(p.x, q.x) / ratio, std::max(p.y, q.y) / ratio});
     };
     Vec3 p = n->position();
     if (BoxCollider* c = n->collider()) {
       Rect r = c->world_rect();
       p = {(r.min_x + r.max_x) / 2, (r.min_y + r.max_y) / 2, 0};
-      j["box"] = css({r.min_x, r.min_y}, {r.max_x, r.max_y});
+      css("box", {r.min_x, r.min_y}, {r.max_x, r.max_y});
     }
     if (const Sprite* s = n->sprite(); s && s->picture) {
       // Where the picture is drawn (unturned pictures: its corners are the box's).
       Quad q = picture_quad(*s->picture);
       const Affine& m = n->world_matrix();
-      j["drawn"] = css(m.apply(Vec3(q.lo.x, q.lo.y)).xy(), m.apply(Vec3(q.hi.x, q.hi.y)).xy());
+      css("drawn", m.apply(Vec3(q.lo.x, q.lo.y)).xy(), m.apply(Vec3(q.hi.x, q.hi.y)).xy());
     }
     Vec2 out = view.map(p.xy());
-    j["x"] = out.x / ratio;
-    j["y"] = out.y / ratio;
+    j.add("x", out.x / ratio);
+    j.add("y", out.y / ratio);
   }
-  return j.dump();
+  return j.done();
 }
 
 }  // namespace lodge

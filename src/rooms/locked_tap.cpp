@@ -1,0 +1,64 @@
+#include "rooms/locked_tap.hpp"
+
+#include "engine/world.hpp"
+#include "game/global.hpp"
+
+namespace lodge {
+
+namespace {
+
+// The rattle: the same short shake as an object a target turns away, across the door.
+constexpr float kShakeReach = 0.06f;
+constexpr float kShakeSeconds = 0.35f;
+constexpr int kShakeVibrato = 24;
+
+}  // namespace
+
+void Locked_Tap::describe(Fields& f) {
+  f.add("caption", caption);
+}
+
+bool Locked_Tap::locked() const {
+  const Node* open = node().child("object");
+  return open && !open->active_self();
+}
+
+void Locked_Tap::on_pointer_up() {
+  Global* g = Global::of(*this);
+  // The room's other handlers take no pointer under the menu, a view or a drag either.
+  if (!g || g->menu_open || !g->mouse_enabled || g->zoom || g->inner_open) return;
+  if (!locked()) return;
+  g->Play_Sound("wrong_clk_snd");
+  if (Node* panel = node().child("panel")) {
+    shake_.kill(true);
+    shake_ = world().tweens().shake_position(*panel, kShakeSeconds, {kShakeReach, 0, 0},
+                                             kShakeVibrato, 0);
+  }
+  show_caption(*g);
+}
+
+void Locked_Tap::show_caption(Global& g) {
+  Node* tip = g.canvas_find(kCaption);
+  if (!tip || caption.empty()) return;
+  if (Node* words = tip->child("text"); words && words->text()) words->text()->text = caption;
+  tip->set_active(true);
+  const int shown = ++shown_;
+  invoke_fn(
+      [this, shown] {
+        if (shown_ == shown) hide_caption();
+      },
+      kCaptionSeconds);
+}
+
+void Locked_Tap::hide_caption() const {
+  const Global* g = Global::of(*this);
+  if (Node* tip = g ? g->canvas_find(kCaption) : nullptr) tip->set_active(false);
+}
+
+void Locked_Tap::on_disable() {
+  shake_.kill(true);
+  ++shown_;
+  hide_caption();
+}
+
+}  // namespace lodge
