@@ -134,10 +134,10 @@
       // A failed early fetch is the game's to report when it asks for the file.
       fetched[t.url].catch(function () {});
       // Not on a page the service worker serves, where its files come from the cache at once.
-      // There a new build's worker may be waiting to take over, and images decoding hold the
-      // page's load event back until the browser's request for the page's icon meets the old
-      // worker just as Chromium stops it for the handover: the old one starts again, the new
-      // one stays waiting, and the page with it (the offline test's next start hung so).
+      // There a new build's worker may be waiting to take over, and with the decoding shifted
+      // the page's own requests (its icon) met the old worker just as Chromium stopped it for
+      // the handover: the old one started again, the new one stayed waiting, and the page with
+      // it (the offline test's next start hung so in five runs of six).
       if (/\.png$/.test(t.url) && typeof createImageBitmap === 'function' && !served) {
         fetched[t.url].picture = decodedAsItArrives(fetched[t.url]);
       }
