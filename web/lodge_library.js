@@ -71,10 +71,7 @@ mergeInto(LibraryManager.library, {
     },
     imageDone: function (id, bitmap, opaque) {
       var img = LODGE.images[id];
-      if (!img) {
-        if (bitmap.close) bitmap.close();  // freed before it was decoded
-        return;
-      }
+      if (!img) return;
       img.state = 1;
       img.bitmap = bitmap;
       if (opaque >= 0) {
@@ -99,26 +96,6 @@ mergeInto(LibraryManager.library, {
       } catch (e) {
         img.opaque = false;
       }
-    },
-    // A picture through an image element, from the bytes the page fetched (a promise) or by its
-    // address. An image element, not a bitmap: the browser may let the decoded pixels of
-    // pictures not drawn for a while go, and decodes them again when drawn, so a game's whole
-    // art (160 MB decoded for this one) never has to stay in memory at once.
-    imageFromElement: function (id, url, early, opaque) {
-      var img = new Image();
-      img.crossOrigin = 'anonymous';  // a game served from elsewhere keeps the canvas readable
-      (early ? early.then(function (bytes) {
-        img.src = URL.createObjectURL(new Blob([bytes], { type: 'image/png' }));
-      }, function () {
-        img.src = url;
-      }) : Promise.resolve(img.src = url)).then(function () {
-        return img.decode();
-      }).then(function () {
-        LODGE.imageDone(id, img, opaque);
-      }).catch(function () {
-        if (LODGE.images[id]) LODGE.images[id].state = -1;
-        console.error('[error] cannot draw picture file ' + url);
-      });
     },
     syncFiles: function () {
       // One write-back at a time; saves made meanwhile are written by one more after it.
@@ -310,22 +287,26 @@ mergeInto(LibraryManager.library, {
     LODGE.init();
     var url = LODGE.base + LODGE.str(urlPtr);
     LODGE.images[id] = { state: 0 };
-    // The title's pictures the page has fetched already, for its bar, are not asked for again;
-    // it decoded them as they came (the title's few kept decoded), so most are ready at once.
+    // An image element, not a bitmap: the browser may let the decoded pixels of pictures not
+    // drawn for a while go, and decodes them again when drawn, so a game's whole art (160 MB
+    // decoded for this one) never has to stay in memory at once.
+    var img = new Image();
+    img.crossOrigin = 'anonymous';  // a game served from elsewhere keeps the canvas readable
+    // The title's pictures the page has fetched already, for its bar, are not asked for again.
     var early = LODGE.fetched[url];
     delete LODGE.fetched[url];
-    var picture = early && early.picture;
-    if (picture && picture.ready) {
-      LODGE.imageDone(id, picture.ready, opaque);
-    } else if (picture) {
-      picture.then(function (bitmap) {
-        LODGE.imageDone(id, bitmap, opaque);
-      }, function () {
-        LODGE.imageFromElement(id, url, early, opaque);  // which says what is wrong with it
-      });
-    } else {
-      LODGE.imageFromElement(id, url, early, opaque);
-    }
+    (early ? early.then(function (bytes) {
+      img.src = URL.createObjectURL(new Blob([bytes], { type: 'image/png' }));
+    }, function () {
+      img.src = url;
+    }) : Promise.resolve(img.src = url)).then(function () {
+      return img.decode();
+    }).then(function () {
+      LODGE.imageDone(id, img, opaque);
+    }).catch(function () {
+      if (LODGE.images[id]) LODGE.images[id].state = -1;
+      console.error('[error] cannot draw picture file ' + url);
+    });
   },
   lodge_web_image_from_bytes__deps: ['$LODGE'],
   lodge_web_image_from_bytes: function (id, ptr, len) {

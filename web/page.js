@@ -68,53 +68,6 @@
     progress.done += n;
     progress.listeners.forEach(function (f) { f(); });
   }
-
-  // The game's code compiled while it arrives: the bar counts its bytes on their way to the
-  // compiler, so neither waits for the whole file. A browser that cannot compile a stream, or
-  // a stream cut short, gets the file whole, compiled then.
-  function compiledAsItArrives(url, bytes) {
-    if (typeof WebAssembly.compileStreaming !== 'function' || typeof TransformStream !== 'function') {
-      return counted(url, bytes).then(function (b) { return WebAssembly.compile(b); });
-    }
-    progress.total += bytes;
-    var got = 0;
-    return fetch(url, { credentials: 'same-origin' }).then(function (r) {
-      if (!r.ok) throw new Error('HTTP ' + r.status);
-      var counting = new TransformStream({
-        transform: function (chunk, out) {
-          got += chunk.byteLength;
-          moved(chunk.byteLength);
-          out.enqueue(chunk);
-        },
-      });
-      // The file's own type may be anything a server says; the compiler asks for this one.
-      return WebAssembly.compileStreaming(new Response(r.body.pipeThrough(counting), {
-        headers: { 'Content-Type': 'application/wasm' },
-      }));
-    }).catch(function () {
-      return fetch(url, { credentials: 'same-origin' }).then(function (r) {
-        if (!r.ok) throw new Error('HTTP ' + r.status);
-        return r.arrayBuffer();
-      }).then(function (b) {
-        moved(Math.max(0, bytes - got));
-        return WebAssembly.compile(b);
-      });
-    });
-  }
-
-  // The title's pictures decoded as they arrive, off the page's thread, while the game's code
-  // compiles and starts: the game then finds them ready (`ready` once decoded) instead of
-  // decoding them one after another after its start.
-  function decodedAsItArrives(bytes) {
-    var picture = bytes.then(function (b) {
-      return createImageBitmap(new Blob([b], { type: 'image/png' }));
-    });
-    picture.then(function (bitmap) { picture.ready = bitmap; }, function () {});
-    return picture;
-  }
-
-  var compiled = null;
-  var served = !!(navigator.serviceWorker && navigator.serviceWorker.controller);
   if (site && site.title && window.fetch) {
     site.title.forEach(function (t) {
       // The game's script arrives by its own tag; it counts once it has run.
@@ -123,24 +76,9 @@
         progress.script = t.bytes;
         return;
       }
-      if (/\.wasm$/.test(t.url) && typeof WebAssembly === 'object') {
-        // From the worker's cache the bytes are all there at once: compiled whole.
-        compiled = served ? counted(t.url, t.bytes).then(function (b) { return WebAssembly.compile(b); })
-                          : compiledAsItArrives(t.url, t.bytes);
-        compiled.catch(function () {});  // reported when the game asks for its code
-        return;
-      }
       fetched[t.url] = counted(t.url, t.bytes);
       // A failed early fetch is the game's to report when it asks for the file.
       fetched[t.url].catch(function () {});
-      // Not on a page the service worker serves, where its files come from the cache at once.
-      // There a new build's worker may be waiting to take over, and with the decoding shifted
-      // the page's own requests (its icon) met the old worker just as Chromium stopped it for
-      // the handover: the old one started again, the new one stayed waiting, and the page with
-      // it (the offline test's next start hung so in five runs of six).
-      if (/\.png$/.test(t.url) && typeof createImageBitmap === 'function' && !served) {
-        fetched[t.url].picture = decodedAsItArrives(fetched[t.url]);
-      }
     });
   }
 
@@ -328,12 +266,11 @@
         print: function (line) { console.log(line); },
         printErr: function (line) { console.error(line); },
       };
-      if (compiled) {
+      var wasm = fetched['hollow_lodge.wasm'];
+      if (wasm) {
         config.instantiateWasm = function (imports, ok) {
-          compiled.then(function (module) {
-            return WebAssembly.instantiate(module, imports).then(function (instance) {
-              return { instance: instance, module: module };
-            });
+          wasm.then(function (bytes) {
+            return WebAssembly.instantiate(bytes, imports);
           }).then(function (r) {
             ok(r.instance, r.module);
           }, function (e) {
