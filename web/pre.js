@@ -1,6 +1,18 @@
 // Runs inside the game's module before main: the saves are mounted and read back from the
 // browser's store, and the scene and its asset list are fetched, so the game starts with its
 // save and its scene in place. Pictures and sounds come later, by address.
+
+// The saves' store is opened once, as soon as the module's script has run, while its code is
+// still being made ready: by the file system's own opener, which keeps it for the read-back
+// and the writes after.
+var lodgeSavesStore = null;  // a promise of the open store, or of null when it cannot open
+Module['preInit'] = [].concat(Module['preInit'] || [], [function () {
+  lodgeSavesStore = new Promise(function (done) {
+    if (typeof indexedDB === 'undefined') return done(null);  // the read-back says why
+    IDBFS.getDB('/save', function (err, db) { done(err ? null : db); });
+  });
+}]);
+
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
   var config = Module['lodge'] || {};
@@ -13,10 +25,12 @@ Module['preRun'].push(function () {
   // damaged or written by hand) would stop the file system's read-back halfway, and the game
   // would start without its save and then write a fresh one over it. Such records go first.
   // A folder where the save belongs is moved aside by the game itself.
-  dropStrangeRecords(function () {
-    FS.syncfs(true, function (err) {
-      if (err) console.warn('[warning] saves: cannot read the browser store: ' + err);
-      removeRunDependency('lodge-saves');
+  (lodgeSavesStore || Promise.resolve(null)).then(function (db) {
+    dropStrangeRecords(db, function () {
+      FS.syncfs(true, function (err) {
+        if (err) console.warn('[warning] saves: cannot read the browser store: ' + err);
+        removeRunDependency('lodge-saves');
+      });
     });
   });
 
@@ -44,41 +58,29 @@ Module['preRun'].push(function () {
   });
 });
 
-// Deletes the records of the saves' store that are neither files nor folders, then calls `done`
-// (also when the store cannot be opened: the read-back then says why).
-function dropStrangeRecords(done) {
-  var req;
+// Deletes the records of the saves' store `db` that are neither files nor folders, then calls
+// `done` (also when the store did not open: the read-back then says why).
+function dropStrangeRecords(db, done) {
+  if (!db || !db.objectStoreNames.contains('FILE_DATA')) return done();
+  var tx;
   try {
-    req = indexedDB.open('/save');
+    tx = db.transaction('FILE_DATA', 'readwrite');
   } catch (e) {
     return done();
   }
-  req.onerror = function () { done(); };
-  req.onupgradeneeded = function () {};  // a new store: the file system makes its tables
-  req.onsuccess = function () {
-    var db = req.result;
-    if (!db.objectStoreNames.contains('FILE_DATA')) {
-      db.close();
-      return done();
+  var kind = function (mode) { return mode & 61440; };  // S_IFMT
+  tx.objectStore('FILE_DATA').openCursor().onsuccess = function (e) {
+    var cursor = e.target.result;
+    if (!cursor) return;
+    var v = cursor.value;
+    if (!v || (kind(v.mode) !== 32768 && kind(v.mode) !== 16384)) {  // S_IFREG, S_IFDIR
+      console.warn('[warning] saves: the browser store held ' + cursor.key +
+                   ', which is no file; it is dropped');
+      cursor.delete();
     }
-    var tx = db.transaction('FILE_DATA', 'readwrite');
-    var kind = function (mode) { return mode & 61440; };  // S_IFMT
-    tx.objectStore('FILE_DATA').openCursor().onsuccess = function (e) {
-      var cursor = e.target.result;
-      if (!cursor) return;
-      var v = cursor.value;
-      if (!v || (kind(v.mode) !== 32768 && kind(v.mode) !== 16384)) {  // S_IFREG, S_IFDIR
-        console.warn('[warning] saves: the browser store held ' + cursor.key +
-                     ', which is no file; it is dropped');
-        cursor.delete();
-      }
-      cursor.continue();
-    };
-    tx.oncomplete = tx.onerror = tx.onabort = function () {
-      db.close();
-      done();
-    };
+    cursor.continue();
   };
+  tx.oncomplete = tx.onerror = tx.onabort = function () { done(); };
 }
 
 // Text from the page as the game takes it: at most 253 characters (code points, so a letter
