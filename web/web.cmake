@@ -14,13 +14,20 @@ target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${LODGE
 add_library(CLI11::CLI11 INTERFACE IMPORTED)
 target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${LODGE_WEB_INCLUDE})
 
-# Smallest code, exceptions caught in WebAssembly itself (a scene's JSON error is reported,
-# not fatal), whole-program optimisation, the small allocator. No run-time type information:
-# behaviours are told apart by the registry's type tags (engine/registry.hpp), and the
-# compiler's type names were a third of the module's data.
-set(LODGE_WEB_FLAGS -Oz -fwasm-exceptions -flto -fno-rtti)
+# Smallest code, whole-program optimisation, the small allocator. No exceptions: the game's
+# code reports every refusal (a scene's JSON error, a bad save) as a value, so the landing pads
+# in every function and the runtime that throws were 19 KB gzip of the page's module for
+# nothing; the JSON library, built so, ends the program where it would have thrown. No
+# run-time type information: behaviours are told apart by the registry's type tags
+# (engine/registry.hpp), and the compiler's type names were a third of the module's data.
+set(LODGE_WEB_FLAGS -Oz -fno-exceptions -flto -fno-rtti)
 add_compile_options(${LODGE_WEB_FLAGS})
+add_compile_definitions(JSON_NOEXCEPTION)
 add_link_options(${LODGE_WEB_FLAGS} -sMALLOC=emmalloc -sALLOW_MEMORY_GROWTH=1)
+# `lodge`'s command line is read by CLI11, which reports a bad one by throwing: its layer, and
+# the program, keep exceptions (caught in WebAssembly itself). What it shares with the page is
+# built without them, and never throws into it.
+set(LODGE_NODE_EXCEPTIONS -fexceptions -fwasm-exceptions)
 
 function(lodge_web_targets)
   set(web ${CMAKE_SOURCE_DIR}/web)
@@ -95,6 +102,9 @@ function(lodge_web_targets)
   # on WebAssembly too.
   add_executable(lodge ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
   target_link_libraries(lodge PRIVATE lodge_app_lib)
+  target_compile_options(lodge_app_lib PRIVATE ${LODGE_NODE_EXCEPTIONS})
+  target_compile_options(lodge PRIVATE ${LODGE_NODE_EXCEPTIONS})
+  target_link_options(lodge PRIVATE ${LODGE_NODE_EXCEPTIONS})
   set_target_properties(lodge PROPERTIES SUFFIX .js)
   target_link_options(lodge PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1)
 

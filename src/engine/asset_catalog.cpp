@@ -2,9 +2,8 @@
 
 #include <sys/stat.h>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/picture_header.hpp"
+#include "engine/scene_value.hpp"
 #include "engine/text_file.hpp"
 
 namespace lodge {
@@ -36,33 +35,34 @@ std::optional<ManifestCatalog> ManifestCatalog::parse(std::string_view text, std
     if (error) *error = why;
     return std::nullopt;
   };
-  nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object() || !doc.contains("files") || !doc["files"].is_object())
-    return fail("not an asset list: expected {\"files\": {...}}");
+  // Read as the scene is, into plain values: one JSON reader in the page's module, not two.
+  SceneDocument doc;
+  SceneDocument::Failure failure;
+  const SceneValue* files = doc.parse(text, failure) ? doc.root().find("files") : nullptr;
+  if (!files || !files->is_object()) return fail("not an asset list: expected {\"files\": {...}}");
   ManifestCatalog out;
-  for (auto& item : doc["files"].items()) {
-    const std::string& name = item.key();
-    const nlohmann::json& entry = item.value();
+  for (const SceneValue::Member& member : files->members()) {
+    const std::string name(member.key);
+    const SceneValue& entry = member.value;
     if (!entry.is_object()) return fail("asset list entry \"" + name + "\" is not an object");
     File f;
-    auto number = [&](const char* key, auto& into, std::uint64_t max) {
-      if (!entry.contains(key)) return true;
-      const auto& v = entry[key];
-      if (!v.is_number_unsigned() || v.get<std::uint64_t>() > max) return false;
-      into = static_cast<std::remove_reference_t<decltype(into)>>(v.get<std::uint64_t>());
+    auto number = [&](const char* k, auto& into, std::uint64_t max) {
+      const SceneValue* v = entry.find(k);
+      if (!v) return true;
+      if (!v->is_number_unsigned() || v->get<std::uint64_t>() > max) return false;
+      into = static_cast<std::remove_reference_t<decltype(into)>>(v->get<std::uint64_t>());
       return true;
     };
     if (!number("bytes", f.bytes, 1ull << 40) || !number("width", f.width, 1u << 16) ||
         !number("height", f.height, 1u << 16))
       return fail("asset list entry \"" + name + "\" has a bad size");
-    if (entry.contains("opaque")) {
-      if (!entry["opaque"].is_boolean())
-        return fail("asset list entry \"" + name + "\": bad opaque");
-      f.opaque = entry["opaque"].get<bool>();
+    if (const SceneValue* opaque = entry.find("opaque")) {
+      if (!opaque->is_boolean()) return fail("asset list entry \"" + name + "\": bad opaque");
+      f.opaque = opaque->get<bool>();
     }
-    if (entry.contains("url")) {
-      if (!entry["url"].is_string()) return fail("asset list entry \"" + name + "\": bad url");
-      f.url = entry["url"].get<std::string>();
+    if (const SceneValue* url = entry.find("url")) {
+      if (!url->is_string()) return fail("asset list entry \"" + name + "\": bad url");
+      f.url = url->get<std::string>();
     }
     out.files_[name] = std::move(f);
   }

@@ -1,30 +1,22 @@
 #include "engine/json_helper.hpp"
 
-#include <nlohmann/json.hpp>
+#include "engine/scene_value.hpp"
 
 namespace lodge::JsonHelper {
 
-namespace {
-// Records are one array of flat objects: anything nested deeper is no member of theirs and is
-// dropped while parsing, so a deeply nested body costs nothing to hold.
-constexpr int kKeptDepth = 1;
-}  // namespace
-
 std::optional<std::vector<std::map<std::string, std::string, std::less<>>>> string_records(
     std::string_view text) {
-  using nlohmann::json;
-  json::parser_callback_t keep = [](int depth, json::parse_event_t event, json&) {
-    return !(depth > kKeptDepth && (event == json::parse_event_t::object_start ||
-                                    event == json::parse_event_t::array_start));
-  };
-  json doc = json::parse(text.begin(), text.end(), keep, false);
-  if (doc.is_discarded() || !doc.is_array()) return std::nullopt;
+  // Read as the scene is, into plain values in a few blocks: one JSON reader in the page's
+  // module, not two. A deeply nested body costs a few words a value, within the list's cap.
+  SceneDocument doc;
+  SceneDocument::Failure failure;
+  if (!doc.parse(text, failure) || !doc.root().is_array()) return std::nullopt;
   std::vector<std::map<std::string, std::string, std::less<>>> out;
-  out.reserve(doc.size());
-  for (const json& item : doc) {
+  out.reserve(doc.root().size());
+  for (const SceneValue& item : doc.root().items()) {
     if (!item.is_object()) return std::nullopt;
     auto& record = out.emplace_back();
-    for (auto& [key, value] : item.items())
+    for (const auto& [key, value] : item.members())
       if (value.is_string()) record.emplace(key, value.get<std::string>());
   }
   return out;

@@ -1,7 +1,10 @@
 #include "engine/proof_record.hpp"
 
+#include <charconv>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+
+#include "engine/scene_value.hpp"
 
 namespace lodge {
 
@@ -51,27 +54,35 @@ void ProofRecord::begin(std::string_view scene_text) {
   spared_ = 0;
   // Outside input: anything that is not a record of this very scene is no record at all.
   const bool none = offered_.empty();
-  // Read as a view, as the scene and its asset list are: one reader in the program, not two.
-  nlohmann::json doc = nlohmann::json::parse(std::string_view(offered_), nullptr, false);
+  // Read as the scene and its asset list are, into plain values: one reader in the program.
+  SceneDocument doc;
+  SceneDocument::Failure failure;
+  const bool json = doc.parse(offered_, failure);
   offered_.clear();
   untrusted_.clear();
-  if (refused_ || !doc.is_object() || doc.value("format", 0) != 1 || !doc.contains("scene") ||
-      !doc["scene"].is_string() || !doc.contains("proofs") || !doc["proofs"].is_object()) {
+  const SceneValue& root = doc.root();
+  const SceneValue* format = json ? root.find("format") : nullptr;
+  const SceneValue* scene = json ? root.find("scene") : nullptr;
+  const SceneValue* proofs = json ? root.find("proofs") : nullptr;
+  // Compared, not converted: a format that is no number is another format, not a failure.
+  if (refused_ || !format || !format->is_number() || format->get<double>() != 1 || !scene ||
+      !scene->is_string() || !proofs || !proofs->is_object()) {
     untrusted_ =
         none ? "no proofs.json came with the scene" : "its proofs.json is not a proof record";
     return;
   }
-  if (doc["scene"].get<std::string>() != Digest::hex(scene_)) {
+  if (scene->text() != Digest::hex(scene_)) {
     untrusted_ = "its proofs.json is for another scene, or for this one before a change";
     return;
   }
-  for (auto& [key, value] : doc["proofs"].items()) {
-    if (!value.is_string()) continue;
-    const std::string v = value.get<std::string>();
-    unsigned long long d = 0;
-    char tail = 0;
-    if (v.size() == 16 && std::sscanf(v.c_str(), "%16llx%c", &d, &tail) == 1)
-      trusted_[key] = static_cast<std::uint64_t>(d);
+  for (const auto& [key, value] : proofs->members()) {
+    // Sixteen hex digits, as hex() writes them, and nothing else: no sign, prefix or space.
+    // (from_chars, not scanf: the scanner would be in the page's module for this line alone.)
+    const std::string_view v = value.text();
+    std::uint64_t d = 0;
+    const char* end = v.data() + v.size();
+    if (v.size() == 16 && std::from_chars(v.data(), end, d, 16).ptr == end)
+      trusted_[std::string(key)] = d;
   }
 }
 

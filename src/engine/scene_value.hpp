@@ -1,7 +1,8 @@
 #pragma once
 
-// A scene file's JSON as the loader reads it: nlohmann's parser reads the text, and its events
-// are kept as plain values in a few large blocks of one document, instead of a tree of maps
+// A scene file's JSON as the loader reads it (and every other JSON text the game reads: the
+// asset list, the proofs' record, downloaded lists): nlohmann's parser reads the text, and its
+// events are kept as plain values in a few large blocks of one document, instead of a tree of maps
 // and strings each allocated on its own. A scene of thousands of nodes then costs its parse and
 // little more: no allocation per member, no string per key, nothing to free value by value.
 // The values read like nlohmann's (`is_string`, `get<float>`, `find`), and an object's members

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstring>
-#include <exception>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -159,7 +158,9 @@ std::optional<int64_t> json_int(const nlohmann::json& j) {
   return std::nullopt;
 }
 
-nrbf::Result<SaveData> decode_save_record(std::span<const uint8_t> bytes) {
+}  // namespace
+
+nrbf::Result<SaveData> decode_save(std::span<const uint8_t> bytes) {
   nrbf::ReadOptions options;
   options.untyped_member_primitive = untyped_member;
   auto read = nrbf::read(bytes, options);
@@ -190,8 +191,6 @@ nrbf::Result<SaveData> decode_save_record(std::span<const uint8_t> bytes) {
   }
   return data;
 }
-
-}  // namespace
 
 std::vector<uint8_t> encode_save(const SaveData& data) {
   static const std::array<nrbf::TypeInfo, 7> kMemberTypes = {
@@ -237,14 +236,6 @@ std::vector<uint8_t> encode_save(const SaveData& data) {
   w.nulls(capacity - size);
   w.message_end();
   return w.take();
-}
-
-nrbf::Result<SaveData> decode_save(std::span<const uint8_t> bytes) {
-  try {
-    return decode_save_record(bytes);
-  } catch (const std::exception& e) {
-    return Error{std::string("cannot read the save: ") + e.what()};
-  }
 }
 
 nlohmann::ordered_json save_to_json(const SaveData& data) {

@@ -99,6 +99,13 @@ TEST_F(ProofRecordTest, AMatchingRecordSparesTheProofAndNoOtherIsTrusted) {
       {"another format",
        nlohmann::json{{"format", 2}, {"scene", forged["scene"]}, {"proofs", forged["proofs"]}}
            .dump()},
+      // A format that is no number is refused like any other, not taken for 1 nor thrown on.
+      {"format as text",
+       nlohmann::json{{"format", "1"}, {"scene", forged["scene"]}, {"proofs", forged["proofs"]}}
+           .dump()},
+      {"format as true",
+       nlohmann::json{{"format", true}, {"scene", forged["scene"]}, {"proofs", forged["proofs"]}}
+           .dump()},
   };
   for (const Case& c : cases) {
     put_record(bad, c.record);

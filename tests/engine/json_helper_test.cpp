@@ -34,7 +34,7 @@ TEST(JsonHelper, AnythingButAnArrayOfObjectsIsNoList) {
   EXPECT_TRUE(empty->empty());
 }
 
-TEST(JsonHelper, NestedValuesAreDroppedNotHeld) {
+TEST(JsonHelper, NestedValuesFillNoField) {
   auto games = JsonHelper::GetArray<GameComplete::Game>(
       R"([{"Gameurl":{"a":[[[["x"]]]]},"IconUrl":"https://i/1.png"}])");
   ASSERT_TRUE(games);

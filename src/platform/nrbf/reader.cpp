@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <exception>
 #include <limits>
 #include <string>
 #include <unordered_map>
@@ -747,13 +746,7 @@ class Parser {
 }  // namespace
 
 Result<Graph> read(std::span<const uint8_t> bytes, const ReadOptions& options) {
-  // Input is checked before it is trusted, so only the allocator or a throwing hint can get
-  // here; either still becomes an answer rather than an escaping exception.
-  try {
-    return Parser(bytes, options).run();
-  } catch (const std::exception& e) {
-    return Error{std::string("cannot read the stream: ") + e.what()};
-  }
+  return Parser(bytes, options).run();
 }
 
 }  // namespace lodge::nrbf

@@ -22,8 +22,9 @@ struct ReadOptions {
 
 // Decodes one complete stream: the header, records in any order the format allows, and the
 // closing MessageEnd with nothing after it. Any other input gives an Error naming the byte
-// offset and the problem. Never throws, never reads past `bytes`, never allocates more than the
-// remaining input could describe, and never recurses on nesting.
+// offset and the problem. Never throws of its own (no hostile stream makes it; only memory
+// running out could, or a hint that throws), never reads past `bytes`, never allocates more than
+// the remaining input could describe, and never recurses on nesting.
 Result<Graph> read(std::span<const uint8_t> bytes, const ReadOptions& options = {});
 
 }  // namespace lodge::nrbf
