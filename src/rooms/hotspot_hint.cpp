@@ -61,6 +61,34 @@ bool view_used_up(Global& g, int zoom_num) {
   return any && !open;
 }
 
+bool holds(const Global& g, int object) {
+  return object != 0 && std::find(g.inv_arr.begin(), g.inv_arr.end(), object) != g.inv_arr.end();
+}
+
+// Whether a drop target on screen would take an object the player holds now. A target whose
+// object is still to be found is left dark: the outline points where the strip's things go, and
+// gives away nothing not yet in hand.
+bool wants_held_object(Global& g, const Node& n) {
+  if (const auto* h = n.get<HitScript>()) {
+    if (n.name().find("key_hit") != std::string::npos) return holds(g, 6);
+    if (n.name().find("board") == std::string::npos || h->hit_arr.empty()) return false;
+    const int k = h->hit_arr.front();
+    return holds(g, k) && !content::flag_at(g.hit_arr, k);
+  }
+  // A numbered slot under a multi-slot board's "panel"; a filled one has lost its collider.
+  const Node* panel = n.parent();
+  const Node* board = panel && panel->name() == "panel" ? panel->parent() : nullptr;
+  const auto* h = board ? board->get<HitScript>() : nullptr;
+  int slot = 0;
+  if (!h || h->hit_arr.empty() || board->name().find("board") == std::string::npos ||
+      !content::number_after(n.name(), 0, slot))
+    return false;
+  if (h->Hit_Type == 2) return holds(g, slot) && !content::flag_at(g.hit_arr, slot);
+  for (int k = h->hit_arr.front(); k <= h->hit_arr.back(); ++k)
+    if (holds(g, k)) return true;
+  return false;
+}
+
 }  // namespace
 
 bool HotspotHint::usable(Global& g, const Node& n) {
@@ -78,7 +106,7 @@ bool HotspotHint::usable(Global& g, const Node& n) {
     int k = 0;
     return content::number_after(n.name(), 3, k) && !content::flag_at(g.obj_arr, k);
   }
-  return false;
+  return wants_held_object(g, n);
 }
 
 void HotspotHint::show(Global& g) {

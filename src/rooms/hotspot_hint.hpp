@@ -1,9 +1,10 @@
 #pragma once
 
 // The hotspot hint: for a moment, an outline around every hotspot, object and door of the room
-// or view on screen that the player can still use. Nothing solved, opened, collected or
-// switched off is outlined. The outlines are plain nodes made when first asked for, so a game
-// that never shows the hint pays nothing for it, and every renderer draws them.
+// or view on screen that the player can still use, and every place there that takes an object
+// the player holds. Nothing solved, opened, collected or switched off is outlined. The outlines
+// are plain nodes made when first asked for, so a game that never shows the hint pays nothing
+// for it, and every renderer draws them.
 
 #include <string>
 

@@ -12,6 +12,15 @@ constexpr float kShakeReach = 0.06f;
 constexpr float kShakeSeconds = 0.35f;
 constexpr int kShakeVibrato = 24;
 
+// A lock drawn inside a close-up answers there, where the player meets it; one in the room
+// under an open view takes no tap, as the room's other handlers take none.
+bool reachable(Global& g, const Node& n) {
+  if (!g.zoom) return true;
+  Node* zc = g.zoom_container.get();
+  const Node* view = zc ? zc->child("zoom" + std::to_string(g.current_zoom)) : nullptr;
+  return view && n.is_descendant_of(*view);
+}
+
 }  // namespace
 
 void Locked_Tap::describe(Fields& f) {
@@ -25,8 +34,8 @@ bool Locked_Tap::locked() const {
 
 void Locked_Tap::on_pointer_up() {
   Global* g = Global::of(*this);
-  // The room's other handlers take no pointer under the menu, a view or a drag either.
-  if (!g || g->menu_open || !g->mouse_enabled || g->zoom || g->inner_open) return;
+  // The room's other handlers take no pointer under the menu or a drag either.
+  if (!g || g->menu_open || !g->mouse_enabled || g->inner_open || !reachable(*g, node())) return;
   if (!locked()) return;
   g->Play_Sound("wrong_clk_snd");
   if (Node* panel = node().child("panel")) {

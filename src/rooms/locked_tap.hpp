@@ -1,10 +1,10 @@
 #pragma once
 
-// A locked thing in a room that answers a tap. A door that only a key opens is dropped onto,
-// never tapped, so a tap used to meet silence and a player could not tell a locked door from
-// scenery. Tapped while it is still shut (its "object", the open look, hidden), it rattles: its
-// picture "panel" shakes, the refusal's sound plays, and the caption "caption" under the canvas
-// shows this door's words for a moment. What opens it stays with its hit target.
+// A locked thing in a room or a close-up that answers a tap. A door that only a key opens is
+// dropped onto, never tapped, so a tap used to meet silence and a player could not tell a locked
+// door from scenery. Tapped while it is still shut (its "object", the open look, hidden), it
+// rattles: its picture "panel" shakes, the refusal's sound plays, and the caption "caption" under
+// the canvas shows this door's words for a moment. What opens it stays with its hit target.
 
 #include <string>
 
