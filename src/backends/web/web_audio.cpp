@@ -50,15 +50,16 @@ Audio::Voice WebAudio::create_voice(const SoundClip* clip, float volume, float p
 void WebAudio::play(Voice voice) {
   if (voice < 0 || static_cast<std::size_t>(voice) >= voice_clips_.size()) return;
   int c = voice_clips_[static_cast<std::size_t>(voice)];
+  if (c == kReleased) return;
   if (c > 0) fetch(c, clip_files_[static_cast<std::size_t>(c - 1)]);
   lodge_web_voice_play(voice);
 }
 
 void WebAudio::release(Voice voice) {
   if (voice < 0 || static_cast<std::size_t>(voice) >= voice_clips_.size()) return;
-  if (voice_clips_[static_cast<std::size_t>(voice)] == -2) return;  // released already
+  if (voice_clips_[static_cast<std::size_t>(voice)] == kReleased) return;
   lodge_web_voice_stop(voice);
-  voice_clips_[static_cast<std::size_t>(voice)] = -2;
+  voice_clips_[static_cast<std::size_t>(voice)] = kReleased;
   free_voices_.push_back(voice);
 }
 

@@ -43,6 +43,8 @@ class WebAudio : public Audio {
   const ManifestCatalog* manifest_;
   std::unordered_map<std::string, int> clips_;
   std::vector<std::string> clip_files_;  // by id - 1
+  // Each voice's clip id: -1 for none, kReleased for a number free to be given again.
+  static constexpr int kReleased = -2;
   std::vector<int> voice_clips_;
   std::vector<Voice> free_voices_;  // released numbers, given to the next voices made
   bool paused_ = false;

@@ -165,6 +165,30 @@ TEST_F(DiskAudio, StopSilencesALoopAtOnce) {
   EXPECT_TRUE(output().bursts(at).empty());
 }
 
+// A new run's sound table takes the old run's voices: a released loop falls silent, and the
+// voice given its channel plays with its own volume, not the one it replaced.
+TEST_F(DiskAudio, AReleasedVoiceFallsSilentAndTheNextVoiceTakesItsChannel) {
+  Audio::Voice loop = audio->create_voice(&wav, 1, 1, true);
+  audio->play(loop);
+  ASSERT_TRUE(eventually([&] { return output().bursts().size() >= 2; })) << "it loops";
+  const double loud = static_cast<double>(output().bursts()[0].peak);
+  audio->release(loop);
+  EXPECT_FALSE(audio->is_playing(loop));
+  std::size_t at = output().left.size() + 4096;
+  wait_ms(600);
+  ASSERT_TRUE(output().bursts(at).empty()) << "the released loop stopped";
+
+  Audio::Voice quiet = audio->create_voice(&wav, 0.25f, 1, false);
+  EXPECT_EQ(quiet, loop) << "the released number is given again";
+  at = output().left.size();
+  audio->play(quiet);
+  ASSERT_TRUE(eventually([&] { return !audio->is_playing(quiet); }));
+  wait_ms(100);
+  auto bursts = output().bursts(at);
+  ASSERT_EQ(bursts.size(), 1u) << "it plays once: the loop flag went with the old voice";
+  EXPECT_NEAR(bursts[0].peak / loud, 0.25, 0.03);
+}
+
 TEST_F(DiskAudio, GlobalPauseHoldsEveryVoiceAndThoseStartedDuringIt) {
   Audio::Voice loop = audio->create_voice(&wav, 1, 1, true);
   Audio::Voice once = audio->create_voice(&ogg, 1, 1, false);
