@@ -131,15 +131,28 @@
     return navigator.serviceWorker.getRegistration().then(function (reg) {
       if (!reg || !reg.waiting) return false;
       return new Promise(function (done) {
+        var settled = false;
+        function settle(taken) {
+          if (settled) return;
+          settled = true;
+          clearTimeout(timer);
+          done(taken);
+        }
         var channel = new MessageChannel();
         channel.port1.onmessage = function (e) {
           // Refused while another window plays the old build: this one starts on it too.
-          if (!e.data) done(false);
+          if (!e.data) settle(false);
         };
         navigator.serviceWorker.addEventListener('controllerchange', function () {
+          // Too late once this start went on without it: the game runs, and keeps its build.
+          if (settled) return;
+          settle(true);
           window.location.reload();
-          done(true);
         });
+        // Chromium can stall a handover (a request reaching the old worker while it stops
+        // starts it again, and the new one then waits for good): the start never hangs on
+        // it, but goes on with this build, and the new one is let in at a later start.
+        var timer = setTimeout(function () { settle(false); }, 3000);
         reg.waiting.postMessage('take-over', [channel.port2]);
       });
     }).catch(function () { return false; });
