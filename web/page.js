@@ -125,37 +125,69 @@
 
   // A new build's worker waits while any game of the old one runs; at a start, before the
   // game's code runs, it is let in (unless another window of the site is open) and the page
-  // starts again on the new build.
+  // starts again on the new build. True when the page starts again.
   function takeOverWaiting() {
-    if (!navigator.serviceWorker.controller) return Promise.resolve(false);
-    return navigator.serviceWorker.getRegistration().then(function (reg) {
-      if (!reg || !reg.waiting) return false;
-      return new Promise(function (done) {
-        var settled = false;
-        function settle(taken) {
-          if (settled) return;
-          settled = true;
-          clearTimeout(timer);
-          done(taken);
-        }
-        var channel = new MessageChannel();
-        channel.port1.onmessage = function (e) {
-          // Refused while another window plays the old build: this one starts on it too.
-          if (!e.data) settle(false);
-        };
-        navigator.serviceWorker.addEventListener('controllerchange', function () {
-          // Too late once this start went on without it: the game runs, and keeps its build.
-          if (settled) return;
-          settle(true);
-          window.location.reload();
-        });
-        // Chromium can stall a handover (a request reaching the old worker while it stops
-        // starts it again, and the new one then waits for good): the start never hangs on
-        // it, but goes on with this build, and the new one is let in at a later start.
-        var timer = setTimeout(function () { settle(false); }, 3000);
-        reg.waiting.postMessage('take-over', [channel.port2]);
-      });
+    var controller = navigator.serviceWorker.controller;
+    if (!controller) return Promise.resolve(false);
+    return sameBuild(controller).then(function (same) {
+      if (same) return navigator.serviceWorker.getRegistration().then(letInWaiting);
+      window.location.reload();
+      return true;
     }).catch(function () { return false; });
+  }
+
+  function letInWaiting(reg) {
+    if (!reg || !reg.waiting) return false;
+    return new Promise(function (done) {
+      var settled = false;
+      function settle(taken) {
+        if (settled) return;
+        settled = true;
+        clearTimeout(timer);
+        done(taken);
+      }
+      var channel = new MessageChannel();
+      channel.port1.onmessage = function (e) {
+        // Refused while another window plays the old build: this one starts on it too.
+        if (!e.data) settle(false);
+      };
+      navigator.serviceWorker.addEventListener('controllerchange', function () {
+        // Too late once this start went on without it: the game runs, and keeps its build.
+        if (settled) return;
+        settle(true);
+        window.location.reload();
+      });
+      // Chromium can stall a handover (a request reaching the old worker while it stops
+      // starts it again, and the new one then waits): the start never hangs on it, but goes
+      // on with this build, and the new worker comes in once this page is gone.
+      var timer = setTimeout(function () { settle(false); }, 3000);
+      reg.waiting.postMessage('take-over', [channel.port2]);
+    });
+  }
+
+  // A new worker can come in while this page loads (let in at an earlier start whose handover
+  // stalled): the page then is the old build's, its files may come from the new one, and it
+  // starts again on the new build before any of its code runs. Once per build, so a worker
+  // that answers wrong cannot make the page start for ever; a worker that does not answer
+  // is taken as this build's.
+  function sameBuild(controller) {
+    return new Promise(function (done) {
+      var channel = new MessageChannel();
+      var timer = setTimeout(function () { done(true); }, 1000);
+      channel.port1.onmessage = function (e) {
+        clearTimeout(timer);
+        var key = 'lodge-started-again-for';
+        if (e.data === LodgePage.version || !LodgePage.version) return done(true);
+        try {
+          if (sessionStorage.getItem(key) === e.data) return done(true);
+          sessionStorage.setItem(key, e.data);
+        } catch (err) {
+          return done(true);
+        }
+        done(false);
+      };
+      controller.postMessage('version', [channel.port2]);
+    });
   }
 
   // Phones. The game is drawn for a screen held sideways; held upright it would be a strip a
@@ -305,11 +337,17 @@
         (function playing() {
           var failed = document.querySelector('.lodge-failure');
           if (!failed && game.status().phase !== 'playing') return setTimeout(playing, 50);
+          var icon = document.querySelector('link[data-lodge-icon]');
+          if (icon) icon.href = icon.getAttribute('data-lodge-icon');
           if (splash) {
             splash.classList.add('gone');
             setTimeout(function () { splash.remove(); }, 200);
           }
-          offlineDone(wanted && !failed ? register() : false);
+          var offline = wanted && !failed ? register() : Promise.resolve(false);
+          offline.then(function (active) {
+            if (active) tidy();
+          });
+          offlineDone(offline);
         })();
         return game;
       }, function (e) {
@@ -319,6 +357,12 @@
       });
     },
   };
+
+  // This build plays, under its own worker: the caches of older builds can go.
+  function tidy() {
+    var controller = navigator.serviceWorker.controller;
+    if (controller) controller.postMessage({ tidy: LodgePage.version });
+  }
 
   function register() {
     return navigator.serviceWorker.register('sw.js').then(function () {

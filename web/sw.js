@@ -3,8 +3,9 @@
 // so a new worker) fills a cache of its own beside the old one.
 //
 // A new worker never takes over a running game: it waits until a page asks it to at its start
-// (page.js), before the game's code runs, with no other window of the site open, and only then
-// drops the old cache.
+// (page.js), before the game's code runs, with no other window of the site open. The old cache
+// goes only once a page of the new build plays: a page that started on the old build may still
+// be reading its files from it when the new worker comes in.
 //
 // The packer writes the version and the file list in; the title's files come first in it.
 'use strict';
@@ -49,19 +50,23 @@ self.addEventListener('install', function (event) {
   event.waitUntil(precache());
 });
 
-self.addEventListener('activate', function (event) {
-  event.waitUntil(caches.keys().then(function (names) {
-    return Promise.all(names.filter(function (n) {
-      return n.indexOf(PREFIX) === 0 && n !== CACHE;
-    }).map(function (n) { return caches.delete(n); }));
-  }));
-});
-
-// A page at its start asks the waiting worker in. It comes in only when that page is the
-// site's one window: another window may be running the old build's game.
+// What pages ask, each with a port for the answer.
 self.addEventListener('message', function (event) {
-  if (event.data !== 'take-over' || !event.ports[0]) return;
+  // A page of this build plays: no page can need an older cache any more.
+  if (event.data && event.data.tidy === VERSION) {
+    return event.waitUntil(caches.keys().then(function (names) {
+      return Promise.all(names.filter(function (n) {
+        return n.indexOf(PREFIX) === 0 && n !== CACHE;
+      }).map(function (n) { return caches.delete(n); }));
+    }));
+  }
   var answer = event.ports[0];
+  if (!answer) return;
+  // Which build this worker serves: a page of another one starts again, on this one.
+  if (event.data === 'version') return answer.postMessage(VERSION);
+  // A page at its start asks the waiting worker in. It comes in only when that page is the
+  // site's one window: another window may be running the old build's game.
+  if (event.data !== 'take-over') return;
   event.waitUntil(self.clients.matchAll({ type: 'window', includeUncontrolled: true }).then(function (all) {
     var alone = all.length <= 1;
     if (alone) self.skipWaiting();

@@ -140,7 +140,8 @@ test('a new build waits while the game runs, and takes over at the next start', 
     version = await page.evaluate(() => window.LodgePage.version);
   }
   assert.equal(version, second);
-  assert.deepEqual(await page.evaluate(() => caches.keys()), ['hollow-lodge-' + second]);
+  // The old cache goes once the new build plays.
+  await page.waitForFunction(async (name) => (await caches.keys()).join() === name, 'hollow-lodge-' + second);
   assert.deepEqual(page.errors, []);
   await context.close();
 });
