@@ -59,6 +59,7 @@ void register_behaviours(BehaviourRegistry& r) {
   r.add<Container_Zoom>();
   r.add<Door_script>();
   r.add<Locked_Tap>();
+  r.add<Look_Tap>();
   r.add<box_add>();
   r.add<Object_Collect>();
   r.add<Property>();

@@ -32,11 +32,25 @@ class Locked_Tap : public Behaviour {
 
   bool locked() const;
 
- private:
+ protected:
+  // Whether a tap reaches this node now: not under the menu, a drag or an inner view, and, with
+  // a view open, only inside that view.
+  bool answers_tap(Global& g) const;
   void show_caption(Global& g);
+
+ private:
   void hide_caption() const;
   Tween shake_;
   int shown_ = 0;  // counts captions shown, so an old one's timer leaves a newer one alone
+};
+
+// Scenery that looks as if it could be used (a trinket in a drawer, a trophy on the wall) and
+// answers a tap with a word about itself, so a player does not tap it again and again wondering
+// what it wants: the caption only, with no refusal sound and no shake, since nothing was refused.
+class Look_Tap : public Locked_Tap {
+ public:
+  static constexpr const char* type_name = "Look_Tap";
+  void on_pointer_up() override;
 };
 
 }  // namespace lodge

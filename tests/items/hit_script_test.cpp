@@ -70,6 +70,25 @@ TEST(HitScript, ALockedBoardAnswersATapWithARattleAndItsCaption) {
   EXPECT_FALSE(after.active("caption"));
 }
 
+// Scenery that answers a tap says its word and nothing more: no refusal, nothing moves, and it
+// keeps to the same reach as a lock (not under the menu).
+TEST(HitScript, SceneryThatLooksUsableAnswersATapWithItsCaptionOnly) {
+  DataFolder data;
+  ItemRun run(data);
+  const Vec3 home = run.node("Bg1/trophy")->local_position();
+  run.tap("Bg1/trophy");
+  ASSERT_TRUE(run.active("caption"));
+  EXPECT_EQ(run.node("caption/text")->text()->text, "Just a trophy.");
+  EXPECT_EQ(run.audio.plays("wrong"), 0u);
+  run.wait(0.2f);
+  EXPECT_EQ(run.node("Bg1/trophy")->local_position(), home);
+  run.wait(2.4f);
+  EXPECT_FALSE(run.active("caption"));
+  run.global().menu_open = true;
+  run.tap("Bg1/trophy");
+  EXPECT_FALSE(run.active("caption"));
+}
+
 TEST(HitScript, AFinishedBoardComesBackFinished) {
   DataFolder data;
   ItemRun run(data, [](Global& g) {
