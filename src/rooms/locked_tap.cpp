@@ -41,12 +41,23 @@ void Locked_Tap::on_pointer_up() {
   Global* g = Global::of(*this);
   if (!g || !answers_tap(*g) || !locked()) return;
   g->Play_Sound("wrong_clk_snd");
+  rattle();
+  show_caption(*g);
+}
+
+void Locked_Tap::refuse_drop() {
+  Global* g = Global::of(*this);
+  if (!g || !locked()) return;
+  rattle();
+  show_caption(*g);
+}
+
+void Locked_Tap::rattle() {
   if (Node* panel = node().child("panel")) {
     shake_.kill(true);
     shake_ = world().tweens().shake_position(*panel, kShakeSeconds, {kShakeReach, 0, 0},
                                              kShakeVibrato, 0);
   }
-  show_caption(*g);
 }
 
 void Locked_Tap::show_caption(Global& g) {

@@ -31,6 +31,9 @@ class Locked_Tap : public Behaviour {
   void on_disable() override;
 
   bool locked() const;
+  // An object dropped here and turned away: the same rattle and words as a tap, so the player
+  // looking at the door learns it wants another key (the refusal's sound is the drop's own).
+  void refuse_drop();
 
  protected:
   // Whether a tap reaches this node now: not under the menu, a drag or an inner view, and, with
@@ -39,6 +42,7 @@ class Locked_Tap : public Behaviour {
   void show_caption(Global& g);
 
  private:
+  void rattle();
   void hide_caption() const;
   Tween shake_;
   int shown_ = 0;  // counts captions shown, so an old one's timer leaves a newer one alone
