@@ -32,10 +32,19 @@ bool Locked_Tap::locked() const {
   return open && !open->active_self();
 }
 
+bool Locked_Tap::scenery() const {
+  return !node().child("object");
+}
+
 void Locked_Tap::on_pointer_up() {
   Global* g = Global::of(*this);
   // The room's other handlers take no pointer under the menu or a drag either.
   if (!g || g->menu_open || !g->mouse_enabled || g->inner_open || !reachable(*g, node())) return;
+  if (scenery()) {
+    g->Play_Sound("clk_snd");
+    show_caption(*g);
+    return;
+  }
   if (!locked()) return;
   g->Play_Sound("wrong_clk_snd");
   if (Node* panel = node().child("panel")) {

@@ -5,6 +5,8 @@
 // door from scenery. Tapped while it is still shut (its "object", the open look, hidden), it
 // rattles: its picture "panel" shakes, the refusal's sound plays, and the caption "caption" under
 // the canvas shows this door's words for a moment. What opens it stays with its hit target.
+// A thing with no open look at all is scenery that only looks usable (a stove, a sink): every tap
+// gets its caption with the plain pick sound, no rattle, so it reads as looked at, not refused.
 
 #include <string>
 
@@ -31,6 +33,7 @@ class Locked_Tap : public Behaviour {
   void on_disable() override;
 
   bool locked() const;
+  bool scenery() const;
 
  private:
   void show_caption(Global& g);

@@ -70,6 +70,22 @@ TEST(HitScript, ALockedBoardAnswersATapWithARattleAndItsCaption) {
   EXPECT_FALSE(after.active("caption"));
 }
 
+// Scenery that only looks usable has no open look: it answers every tap with its caption and the
+// plain pick sound, never the refusal's.
+TEST(HitScript, SceneryAnswersEveryTapWithItsCaptionAndNoRefusal) {
+  DataFolder data;
+  ItemRun run(data);
+  for (int i = 0; i < 2; ++i) {
+    run.tap("Bg1/stove");
+    ASSERT_TRUE(run.active("caption"));
+    EXPECT_EQ(run.node("caption/text")->text()->text, "Only embers.");
+    run.wait(2.7f);
+    EXPECT_FALSE(run.active("caption"));
+  }
+  EXPECT_EQ(run.audio.plays("tock"), 2u);
+  EXPECT_EQ(run.audio.plays("wrong"), 0u);
+}
+
 TEST(HitScript, AFinishedBoardComesBackFinished) {
   DataFolder data;
   ItemRun run(data, [](Global& g) {
