@@ -79,7 +79,10 @@ void Locked_Tap::hide_caption() const {
 }
 
 void Look_Tap::on_pointer_up() {
-  if (Global* g = Global::of(*this); g && answers_tap(*g)) show_caption(*g);
+  if (Global* g = Global::of(*this); g && answers_tap(*g)) {
+    g->Play_Sound("clk_snd");
+    show_caption(*g);
+  }
 }
 
 void Locked_Tap::on_disable() {

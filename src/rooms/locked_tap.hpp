@@ -50,7 +50,8 @@ class Locked_Tap : public Behaviour {
 
 // Scenery that looks as if it could be used (a trinket in a drawer, a trophy on the wall) and
 // answers a tap with a word about itself, so a player does not tap it again and again wondering
-// what it wants: the caption only, with no refusal sound and no shake, since nothing was refused.
+// what it wants: the caption with the plain pick sound, no refusal sound and no shake, since
+// nothing was refused.
 class Look_Tap : public Locked_Tap {
  public:
   static constexpr const char* type_name = "Look_Tap";

@@ -85,9 +85,9 @@ TEST(HitScript, ALockedBoardAnswersATapOrAWrongDropWithARattleAndItsCaption) {
   EXPECT_FALSE(after.active("caption"));
 }
 
-// Scenery that answers a tap says its word and nothing more: no refusal, nothing moves, and it
-// keeps to the same reach as a lock (not under the menu).
-TEST(HitScript, SceneryThatLooksUsableAnswersATapWithItsCaptionOnly) {
+// Scenery that answers a tap says its word with the plain pick sound: no refusal, nothing moves,
+// and it keeps to the same reach as a lock (not under the menu).
+TEST(HitScript, SceneryThatLooksUsableAnswersATapWithItsCaptionAndNoRefusal) {
   DataFolder data;
   ItemRun run(data);
   const Vec3 home = run.node("Bg1/trophy")->local_position();
@@ -95,6 +95,7 @@ TEST(HitScript, SceneryThatLooksUsableAnswersATapWithItsCaptionOnly) {
   ASSERT_TRUE(run.active("caption"));
   EXPECT_EQ(run.node("caption/text")->text()->text, "Just a trophy.");
   EXPECT_EQ(run.audio.plays("wrong"), 0u);
+  EXPECT_EQ(run.audio.plays("tock"), 1u);
   run.wait(0.2f);
   EXPECT_EQ(run.node("Bg1/trophy")->local_position(), home);
   run.wait(2.4f);
