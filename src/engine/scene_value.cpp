@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <nlohmann/json.hpp>
 
 namespace lodge {
@@ -46,9 +47,16 @@ std::size_t sort_members(SceneValue::Member* m, std::size_t n) {
 
 const SceneValue* SceneValue::find(std::string_view key) const {
   if (!is_object()) return nullptr;
-  // Members are sorted: a binary search, though most objects hold a handful.
   const Member* first = v_.members;
   std::size_t n = count_;
+  // Nearly every object holds a handful of members: each one's key is looked at, its length
+  // first, which tells most of them apart without reading a byte of text.
+  if (n <= 8) {
+    for (const Member* m = first; m != first + n; ++m)
+      if (m->key == key) return &m->value;
+    return nullptr;
+  }
+  // Members are sorted: a larger object is searched by halves.
   while (n > 0) {
     const std::size_t half = n / 2;
     if (first[half].key < key) {
@@ -61,18 +69,22 @@ const SceneValue* SceneValue::find(std::string_view key) const {
   return first != v_.members + count_ && first->key == key ? &first->value : nullptr;
 }
 
-void* SceneDocument::allocate(std::size_t bytes) {
-  bytes = (bytes + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
-  if (bytes > left_) {
+void* SceneDocument::allocate(std::size_t bytes, std::size_t align) {
+  // Texts need no alignment and values 8 bytes: each is given what its own type asks, so a
+  // scene's thousands of short keys take their length and no more.
+  std::size_t skip = (0 - reinterpret_cast<std::uintptr_t>(free_)) & (align - 1);  // a power of 2
+  if (bytes + skip > left_) {
     const std::size_t size = std::max(bytes, kBlockBytes);
-    // Not cleared: every byte is written before it is read.
+    // Not cleared: every byte is written before it is read. A new block is aligned for any
+    // type.
     blocks_.emplace_back(new std::byte[size]);
     free_ = blocks_.back().get();
     left_ = size;
+    skip = 0;
   }
-  void* p = free_;
-  free_ += bytes;
-  left_ -= bytes;
+  void* p = free_ + skip;
+  free_ += skip + bytes;
+  left_ -= skip + bytes;
   return p;
 }
 
@@ -118,12 +130,53 @@ SceneValue SceneDocument::without_member(const SceneValue& object, std::string_v
   return this->object(members);
 }
 
+// The bytes of the token nlohmann's lexer is reading, one at a time: a scene's strings are most
+// of its bytes, and std::string's push_back is a call of its own for each. Here the byte is
+// stored in place while there is room, and the room, once grown, serves every later token.
+// The lexer needs no more of its text type than this: clearing, adding, and the bytes (ended
+// by a zero for the C number readers).
+class TokenText {
+ public:
+  using value_type = char;
+  void clear() { size_ = 0; }
+  void push_back(char c) {
+    if (size_ + 1 >= room_.size()) grow();
+    room_[size_++] = c;
+  }
+  char* data() {
+    room_[size_] = '\0';
+    return room_.data();
+  }
+  std::size_t size() const { return size_; }
+  std::string_view view() const { return {room_.data(), size_}; }
+
+ private:
+  // Apart, so that what the lexer inlines for each byte is the store alone.
+  [[gnu::noinline]] void grow() { room_.resize(room_.size() * 2); }
+  std::vector<char> room_ = std::vector<char>(64);
+  std::size_t size_ = 0;
+};
+
+// nlohmann's JSON with that text type: only its reader is used, through SceneBuilder.
+using LexedJson = nlohmann::basic_json<std::map, std::vector, TokenText>;
+
+// nlohmann's JSON reader on `text`, straight from a pointer range; json::sax_parse would build
+// the readers of its binary formats too, which no file of the game is in.
+template <class Sax>
+bool read_json(std::string_view text, Sax& sax) {
+  auto input = nlohmann::detail::input_adapter(text.data(), text.data() + text.size());
+  return nlohmann::detail::parser<LexedJson, decltype(input)>(std::move(input), nullptr,
+                                                              /*allow_exceptions=*/true,
+                                                              /*skip_comments=*/false)
+      .sax_parse(&sax, /*strict=*/true);
+}
+
 // nlohmann's parser calls these as it reads; each finished value goes to the container open
 // around it. The pending elements and members of every open container share two stacks, so
 // reading allocates only when a container closes, once, for exactly its size.
 class SceneBuilder {
  public:
-  using json = nlohmann::json;
+  using json = LexedJson;
   explicit SceneBuilder(SceneDocument& doc) : doc_(doc) {}
 
   bool null() { return put(SceneValue()); }
@@ -133,14 +186,14 @@ class SceneBuilder {
   bool number_float(json::number_float_t d, const json::string_t&) {
     return put(SceneValue::floating(d));
   }
-  bool string(json::string_t& s) { return put(doc_.string(s)); }
+  bool string(json::string_t& s) { return put(doc_.string(s.view())); }
   bool binary(json::binary_t&) { return true; }  // no JSON text holds one
   bool start_object(std::size_t) {
     open_.push_back({true, members_.size()});
     return true;
   }
   bool key(json::string_t& k) {
-    members_.push_back({doc_.string(k).text(), SceneValue()});
+    members_.push_back({doc_.string(k.view()).text(), SceneValue()});
     return true;
   }
   bool end_object() {
@@ -220,13 +273,13 @@ bool SceneDocument::parse(std::string_view text, Failure& failure) {
   // nlohmann's lexer keeps count of every byte it reads, and in a scene written by hand a third
   // of them are indentation: it reads the text without that.
   SceneBuilder builder(*this);
-  if (nlohmann::json::sax_parse(without_indentation(text), &builder)) {
+  if (read_json(without_indentation(text), builder)) {
     root_ = builder.root;
     return true;
   }
   // A problem's place is told in the text as written: it is read again as it is.
   SceneBuilder as_written(*this);
-  if (nlohmann::json::sax_parse(text, &as_written)) {
+  if (read_json(text, as_written)) {
     root_ = as_written.root;
     return true;
   }

@@ -188,10 +188,10 @@ class SceneDocument {
  private:
   friend class SceneBuilder;
   // Room for `bytes` that stays where it is until the document goes.
-  void* allocate(std::size_t bytes);
+  void* allocate(std::size_t bytes, std::size_t align);
   template <class T>
   T* allocate_array(std::size_t n) {
-    return n ? static_cast<T*>(allocate(n * sizeof(T))) : nullptr;
+    return n ? static_cast<T*>(allocate(n * sizeof(T), alignof(T))) : nullptr;
   }
 
   std::vector<std::unique_ptr<std::byte[]>> blocks_;
