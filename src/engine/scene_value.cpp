@@ -13,7 +13,11 @@ namespace {
 // block of its own.
 constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
 
+// Keys in the order of their bytes, as std::string's; most keys of an object differ in their
+// first byte, which tells them apart without a call to compare the rest.
 bool key_less(const SceneValue::Member& a, const SceneValue::Member& b) {
+  if (!a.key.empty() && !b.key.empty() && a.key[0] != b.key[0])
+    return static_cast<unsigned char>(a.key[0]) < static_cast<unsigned char>(b.key[0]);
   return a.key < b.key;
 }
 
@@ -22,7 +26,7 @@ bool key_less(const SceneValue::Member& a, const SceneValue::Member& b) {
 std::size_t sort_members(SceneValue::Member* m, std::size_t n) {
   if (n < 2) return n;
   bool sorted = true;
-  for (std::size_t i = 1; i < n && sorted; ++i) sorted = m[i - 1].key < m[i].key;
+  for (std::size_t i = 1; i < n && sorted; ++i) sorted = key_less(m[i - 1], m[i]);
   if (sorted) return n;
   if (n <= 16) {
     // Small objects, nearly all of a scene: an insertion sort, stable, without a buffer.
@@ -107,10 +111,14 @@ SceneValue SceneDocument::array(std::span<const SceneValue> items) {
 }
 
 SceneValue SceneDocument::object(std::vector<SceneValue::Member>& members) {
+  return object(members.data(), members.size());
+}
+
+SceneValue SceneDocument::object(SceneValue::Member* members, std::size_t count) {
   SceneValue v(SceneValue::Kind::object);
-  const std::size_t n = sort_members(members.data(), members.size());
+  const std::size_t n = sort_members(members, count);
   auto* out = allocate_array<SceneValue::Member>(n);
-  std::copy(members.begin(), members.begin() + static_cast<std::ptrdiff_t>(n), out);
+  std::copy(members, members + n, out);
   v.v_.members = out;
   v.count_ = static_cast<std::uint32_t>(n);
   return v;
@@ -199,10 +207,10 @@ class SceneBuilder {
   bool end_object() {
     const std::size_t first = open_.back().first;
     open_.pop_back();
-    std::vector<SceneValue::Member>& tail = scratch_;
-    tail.assign(members_.begin() + static_cast<std::ptrdiff_t>(first), members_.end());
+    // Sorted where they wait, then copied once into the document.
+    const SceneValue v = doc_.object(members_.data() + first, members_.size() - first);
     members_.resize(first);
-    return put(doc_.object(tail));
+    return put(v);
   }
   bool start_array(std::size_t) {
     open_.push_back({false, items_.size()});
@@ -242,7 +250,7 @@ class SceneBuilder {
   SceneDocument& doc_;
   std::vector<Open> open_;
   std::vector<SceneValue> items_;
-  std::vector<SceneValue::Member> members_, scratch_;
+  std::vector<SceneValue::Member> members_;
 };
 
 namespace {

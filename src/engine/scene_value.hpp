@@ -166,6 +166,8 @@ class SceneDocument {
   SceneValue array(std::span<const SceneValue> items);
   // Sorts the members by key, the last of equal keys kept.
   SceneValue object(std::vector<SceneValue::Member>& members);
+  // The same of `count` members in place (reordered).
+  SceneValue object(SceneValue::Member* members, std::size_t count);
   // `object` with the member `key` set to `value`, added or replaced.
   SceneValue with_member(const SceneValue& object, std::string_view key, const SceneValue& value);
   // `object` without its member `key`.
