@@ -168,14 +168,38 @@ class TokenText {
 // nlohmann's JSON with that text type: only its reader is used, through SceneBuilder.
 using LexedJson = nlohmann::basic_json<std::map, std::vector, TokenText>;
 
-// nlohmann's JSON reader on `text`, straight from a pointer range; json::sax_parse would build
-// the readers of its binary formats too, which no file of the game is in.
+// A text's bytes as nlohmann's lexer takes them, one at a time from a pointer range, either as
+// written or without the spaces and tabs that begin its lines: the lexer keeps count of, and
+// a copy of, every byte it is given, and in a scene written by hand a third of them are
+// indentation. A line break stays, so the tokens either side stay apart; inside a string a raw
+// line break is no JSON whatever follows it. So the tokens, and whether the text is JSON, are
+// the same either way.
+class TextInput {
+ public:
+  using char_type = char;
+  TextInput(std::string_view text, bool skip_indentation)
+      : at_(text.data()), end_(text.data() + text.size()), skip_(skip_indentation) {}
+  std::char_traits<char>::int_type get_character() {
+    if (at_ == end_) return std::char_traits<char>::eof();
+    const char c = *at_++;
+    if (c == '\n' && skip_)
+      while (at_ != end_ && (*at_ == ' ' || *at_ == '\t')) ++at_;
+    return std::char_traits<char>::to_int_type(c);
+  }
+
+ private:
+  const char* at_;
+  const char* end_;
+  bool skip_;
+};
+
+// nlohmann's JSON reader on `text`; json::sax_parse would build the readers of its binary
+// formats too, which no file of the game is in.
 template <class Sax>
-bool read_json(std::string_view text, Sax& sax) {
-  auto input = nlohmann::detail::input_adapter(text.data(), text.data() + text.size());
-  return nlohmann::detail::parser<LexedJson, decltype(input)>(std::move(input), nullptr,
-                                                              /*allow_exceptions=*/true,
-                                                              /*skip_comments=*/false)
+bool read_json(TextInput input, Sax& sax) {
+  return nlohmann::detail::parser<LexedJson, TextInput>(std::move(input), nullptr,
+                                                        /*allow_exceptions=*/true,
+                                                        /*skip_comments=*/false)
       .sax_parse(&sax, /*strict=*/true);
 }
 
@@ -253,41 +277,15 @@ class SceneBuilder {
   std::vector<SceneValue::Member> members_;
 };
 
-namespace {
-
-// The text without the spaces and tabs that begin its lines. A line break stays, so the
-// tokens either side stay apart; inside a string a raw line break is no JSON whatever
-// follows it. So the tokens, and whether the text is JSON, are the same.
-std::string without_indentation(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t line_end = text.find('\n', at);
-    if (line_end == std::string_view::npos) {
-      out.append(text.substr(at));
-      break;
-    }
-    out.append(text.substr(at, line_end + 1 - at));
-    at = line_end + 1;
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
-  }
-  return out;
-}
-
-}  // namespace
-
 bool SceneDocument::parse(std::string_view text, Failure& failure) {
-  // nlohmann's lexer keeps count of every byte it reads, and in a scene written by hand a third
-  // of them are indentation: it reads the text without that.
   SceneBuilder builder(*this);
-  if (read_json(without_indentation(text), builder)) {
+  if (read_json(TextInput(text, /*skip_indentation=*/true), builder)) {
     root_ = builder.root;
     return true;
   }
   // A problem's place is told in the text as written: it is read again as it is.
   SceneBuilder as_written(*this);
-  if (read_json(text, as_written)) {
+  if (read_json(TextInput(text, /*skip_indentation=*/false), as_written)) {
     root_ = as_written.root;
     return true;
   }
