@@ -1,6 +1,7 @@
 #include "engine/scene_value.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -216,6 +217,8 @@ class SceneBuilder {
   bool number_integer(json::number_integer_t i) { return put(SceneValue::integer(i)); }
   bool number_unsigned(json::number_unsigned_t u) { return put(SceneValue::unsigned_integer(u)); }
   bool number_float(json::number_float_t d, const json::string_t&) {
+    const double m = std::fabs(d);
+    if (!(m <= largest)) largest = m;  // a NaN too, were one read
     return put(SceneValue::floating(d));
   }
   bool string(json::string_t& s) { return put(doc_.string(s.view())); }
@@ -255,9 +258,12 @@ class SceneBuilder {
 
   SceneValue root;
   SceneDocument::Failure failure_;
+  std::size_t deepest = 0;
+  double largest = 0;
 
  private:
   bool put(const SceneValue& v) {
+    deepest = std::max(deepest, open_.size());
     if (open_.empty())
       root = v;
     else if (open_.back().object)
@@ -281,12 +287,16 @@ bool SceneDocument::parse(std::string_view text, Failure& failure) {
   SceneBuilder builder(*this);
   if (read_json(TextInput(text, /*skip_indentation=*/true), builder)) {
     root_ = builder.root;
+    deepest_ = builder.deepest;
+    largest_fraction_ = builder.largest;
     return true;
   }
   // A problem's place is told in the text as written: it is read again as it is.
   SceneBuilder as_written(*this);
   if (read_json(TextInput(text, /*skip_indentation=*/false), as_written)) {
     root_ = as_written.root;
+    deepest_ = as_written.deepest;
+    largest_fraction_ = as_written.largest;
     return true;
   }
   failure = as_written.failure_;

@@ -161,6 +161,11 @@ class SceneDocument {
   // Reads `text` as one JSON value; false, with `failure` set, when it is none.
   bool parse(std::string_view text, Failure& failure);
   const SceneValue& root() const { return root_; }
+  // Of the text read: how many arrays and objects the deepest value lies in, and the largest
+  // size of a fractional number (0 when none), so that a reader that bounds both need not look
+  // at every value when nothing comes near.
+  std::size_t deepest() const { return deepest_; }
+  double largest_fraction() const { return largest_fraction_; }
 
   SceneValue string(std::string_view s);
   SceneValue array(std::span<const SceneValue> items);
@@ -200,6 +205,8 @@ class SceneDocument {
   std::byte* free_ = nullptr;
   std::size_t left_ = 0;
   SceneValue root_;
+  std::size_t deepest_ = 0;
+  double largest_fraction_ = 0;
 };
 
 }  // namespace lodge
