@@ -79,6 +79,26 @@ TEST(SceneDocument, ReadsWhatNlohmannReadsAndRefusesWhatItRefuses) {
   }
 }
 
+// What the loader's bounds are checked against: the deepest value's containers, and the
+// largest fraction (whole numbers are bounded where they are read).
+TEST(SceneDocument, KeepsTheDeepestNestingAndTheLargestFraction) {
+  struct Case {
+    const char* text;
+    std::size_t deepest;
+    double largest;
+  };
+  for (const Case& c :
+       {Case{"{}", 0, 0}, Case{"[1, 2000000000000]", 1, 0},
+        Case{R"([[1.5, {"a": [-2.5e9]}], 0.25])", 4, 2.5e9}, Case{R"({"a": {"b": []}})", 2, 0}}) {
+    SCOPED_TRACE(c.text);
+    SceneDocument doc;
+    SceneDocument::Failure failure;
+    ASSERT_TRUE(doc.parse(c.text, failure)) << failure.what;
+    EXPECT_EQ(doc.deepest(), c.deepest);
+    EXPECT_EQ(doc.largest_fraction(), c.largest);
+  }
+}
+
 TEST(SceneDocument, FindsMembersInSmallAndLargeObjects) {
   std::string big = "{";
   for (int i = 0; i < 40; ++i)
