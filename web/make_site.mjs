@@ -364,7 +364,7 @@ put(path.join(opt.out, 'app.webmanifest'), Buffer.from(JSON.stringify({
 // What the title needs, in the order the page asks for it: the module, the scene and its list,
 // the font, the first view's pictures. Sizes are the files' own (what the page's reader counts).
 const size = (rel) => fs.statSync(path.join(opt.out, rel)).size;
-const title = ['hollow_lodge.wasm', 'hollow_lodge.js', gameBase + 'scene.json', gameBase + 'manifest.json',
+const title = ['hollow_lodge.js', 'hollow_lodge.wasm', gameBase + 'scene.json', gameBase + 'manifest.json',
                gameBase + 'proofs.json',
                gameBase + 'fonts/DejaVuSans.woff2', ...titlePictures(scene).map((p) => gameBase + p)]
   .filter((rel) => fs.existsSync(path.join(opt.out, rel)))
@@ -381,8 +381,13 @@ const precache = { title: ['./', ...title.map((t) => t.url)],
                    rest: ['index.html', ...served.filter((rel) => !titleSet.has(rel)).sort()] };
 
 const siteInfo = { version, base: gameBase, title, fonts: fontMap };
+// The page's own script is asked for first of all, then the game's code, then the rest: a
+// browser keeps a few requests to a server going at once, and the page's script tag, after the
+// title's links, would otherwise wait behind the pictures, and the game with it.
+const preloads = [{ url: 'page.js' }, ...title.filter((t) => /\.(js|wasm)$/.test(t.url)),
+                  ...title.filter((t) => !/\.(js|wasm)$/.test(t.url))];
 put(path.join(opt.out, 'index.html'), Buffer.from(templates[0]
-  .replace('<!--lodge-preload-->', title.map((t) => {
+  .replace('<!--lodge-preload-->', preloads.map((t) => {
     const as = t.url.endsWith('.js') ? 'script' : 'fetch';
     return `<link rel="preload" href="${t.url}" as="${as}"${as === 'fetch' ? ' crossorigin' : ''}>`;
   }).join('\n'))

@@ -76,11 +76,61 @@
         progress.script = t.bytes;
         return;
       }
-      fetched[t.url] = counted(t.url, t.bytes);
+      var bytes = fetched[t.url] = counted(t.url, t.bytes);
       // A failed early fetch is the game's to report when it asks for the file.
-      fetched[t.url].catch(function () {});
+      bytes.catch(function () {});
+      if (/\.png$/.test(t.url) && typeof createImageBitmap === 'function') {
+        bytes.picture = ahead(bytes.then(function (b) {
+          return createImageBitmap(new Blob([b], { type: 'image/png' }));
+        }));
+      } else if (/\.wasm$/.test(t.url) && typeof WebAssembly === 'object') {
+        bytes.compiled = ahead(bytes.then(function (b) { return WebAssembly.compile(b); }));
+      } else if (/\.woff2$/.test(t.url) && typeof FontFace === 'function') {
+        bytes.face = ahead(bytes.then(function (b) {
+          return new FontFace('LodgeText', b).load();
+        }));
+      }
     });
   }
+
+  // The game's code compiled, the title's pictures decoded and its font read as their bytes
+  // arrive, off the page's thread, while the page's scripts run and the game loads its scene:
+  // the game then finds them ready (`ready`, once done) instead of waiting for work it would
+  // only start when it asks. A failure is the game's to meet, asking in its own way.
+  function ahead(work) {
+    work.then(function (value) { work.ready = value; }, function () {});
+    return work;
+  }
+
+  // The saves' store, opened as the page starts (the first opening in a profile takes a good
+  // while, longer on a phone) while the game's code still arrives, and handed to the game's
+  // file system, laid out as that file system lays it out (Emscripten's IDBFS: version 21, one
+  // table of files by path with an index of their times). The game opens the store itself
+  // should its file system want another layout.
+  function openSaves() {
+    return new Promise(function (done) {
+      var req;
+      try {
+        req = indexedDB.open('/save', 21);
+      } catch (e) {
+        return done(null);
+      }
+      req.onupgradeneeded = function () {
+        var files = req.result.objectStoreNames.contains('FILE_DATA')
+                        ? req.transaction.objectStore('FILE_DATA')
+                        : req.result.createObjectStore('FILE_DATA');
+        if (!files.indexNames.contains('timestamp')) {
+          files.createIndex('timestamp', 'timestamp', { unique: false });
+        }
+      };
+      req.onsuccess = function () { done(req.result); };
+      req.onerror = function (e) {
+        e.preventDefault();
+        done(null);  // the game's own opening says why
+      };
+    });
+  }
+  var saves = site && window.indexedDB ? openSaves() : null;
 
   // The splash's bar: bytes arrived of the bytes the title needs.
   function showProgress(bar, status) {
@@ -306,6 +356,7 @@
           page: pageFunctions(),
           portal: window.lodgePortal || null,
           fetched: fetched,
+          saves: saves,
           fonts: (site && site.fonts) || {},
         },
         print: function (line) { console.log(line); },
@@ -314,8 +365,13 @@
       var wasm = fetched['hollow_lodge.wasm'];
       if (wasm) {
         config.instantiateWasm = function (imports, ok) {
-          wasm.then(function (bytes) {
-            return WebAssembly.instantiate(bytes, imports);
+          (wasm.compiled || Promise.reject()).then(function (module) {
+            return WebAssembly.instantiate(module, imports).then(function (instance) {
+              return { instance: instance, module: module };
+            });
+          }, function () {
+            // Compiled again from the bytes, which says what is wrong with them.
+            return wasm.then(function (bytes) { return WebAssembly.instantiate(bytes, imports); });
           }).then(function (r) {
             ok(r.instance, r.module);
           }, function (e) {

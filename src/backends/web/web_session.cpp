@@ -144,10 +144,11 @@ void WebSession::frame(double now) {
   renderer_.draw(session_->world(), own_cursor && mouse_over_);
   capture_.take(renderer_.letterbox(), now);
   page_.flush_files();
-  if (fetching_ahead_) {
+  if (fetching_ahead_ && frames_ > 0) {
     // The rest of the pictures and the sounds arrive while the title shows; asked for a few a
-    // frame, after the frame is drawn, so asking never holds up a frame.
-    if (frames_ == 0) audio_.fetch_all();
+    // frame, after the frame is drawn, from the frame after the first, so asking never holds
+    // up a frame, nor the title's first.
+    if (frames_ == 1) audio_.fetch_all();
     fetching_ahead_ = pictures_.request_more(8);
   }
   ++frames_;
