@@ -321,7 +321,12 @@ if (opt.module) {
       execFileSync(tool, argv(input, `${key}.part`), { stdio: ['ignore', 'ignore', 'inherit'] });
       fs.renameSync(`${key}.part`, key);
     }
-    put(path.join(opt.out, name), fs.readFileSync(key));
+    let out = fs.readFileSync(key);
+    // The module's script is one function the page calls at once: the hint lets the browser
+    // compile all of it while the file arrives, off the page's thread, instead of function by
+    // function as the page runs it.
+    if (name.endsWith('.js')) out = Buffer.concat([Buffer.from('//# allFunctionsCalledOnLoad\n'), out]);
+    put(path.join(opt.out, name), out);
   }
 }
 
