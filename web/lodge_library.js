@@ -723,6 +723,7 @@ mergeInto(LibraryManager.library, {
   // as the start's own task is over (the page's answer to the game's start included), so a
   // title whose pictures are in is drawn for the coming refresh.
   lodge_web_run_frames: function () {
+    if (typeof lodgeMark === 'function') lodgeMark('started');
     var step = function () {
       if (ABORT) return;
       _lodge_web_frame();

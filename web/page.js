@@ -6,6 +6,13 @@
 // `LodgePage.game.portalEvent(name, value)`.
 (function () {
   'use strict';
+  // The start's steps are marked on the page's clock ("lodge: page", "lodge: code", and in the
+  // game's module "lodge: main", "lodge: started", "lodge: saves"), for the browser's own
+  // profiler and bench/web_bench.mjs.
+  var mark = function (name) {
+    if (window.performance && performance.mark) performance.mark('lodge: ' + name);
+  };
+  mark('page');
   var adverts = ['gd_ad_fun', 'a4g_ad_fun', 'adinplay_ad_fun', 'cpm_ad_fun'];
 
   function pageFunctions() {
@@ -106,16 +113,18 @@
   // while, longer on a phone) while the game's code still arrives, and handed to the game's
   // file system, laid out as that file system lays it out (Emscripten's IDBFS: version 21, one
   // table of files by path with an index of their times). The game opens the store itself
-  // should its file system want another layout.
+  // should its file system want another layout. A promise of {db, empty}: `empty` when the
+  // store was made just now (a first visit), so there is nothing to read back.
   function openSaves() {
     return new Promise(function (done) {
-      var req;
+      var req, made = false;
       try {
         req = indexedDB.open('/save', 21);
       } catch (e) {
         return done(null);
       }
-      req.onupgradeneeded = function () {
+      req.onupgradeneeded = function (e) {
+        made = e.oldVersion === 0;
         var files = req.result.objectStoreNames.contains('FILE_DATA')
                         ? req.transaction.objectStore('FILE_DATA')
                         : req.result.createObjectStore('FILE_DATA');
@@ -123,7 +132,7 @@
           files.createIndex('timestamp', 'timestamp', { unique: false });
         }
       };
-      req.onsuccess = function () { done(req.result); };
+      req.onsuccess = function () { done({ db: req.result, empty: made }); };
       req.onerror = function (e) {
         e.preventDefault();
         done(null);  // the game's own opening says why
@@ -373,6 +382,7 @@
             // Compiled again from the bytes, which says what is wrong with them.
             return wasm.then(function (bytes) { return WebAssembly.instantiate(bytes, imports); });
           }).then(function (r) {
+            mark('code');
             ok(r.instance, r.module);
           }, function (e) {
             if (status) status.textContent = 'The game could not start: ' + e;

@@ -3,17 +3,20 @@
 // save and its scene in place. Pictures and sounds come later, by address.
 
 // The saves' store is opened once, and early: by the page as it starts (`lodge.saves`, a
-// promise of the open store), or else as soon as the module's script has run, while its code
-// is still being made ready, by the file system's own opener. The file system keeps it for its
+// promise of {db, empty}), or else as soon as the module's script has run, while its code is
+// still being made ready, by the file system's own opener. The file system keeps it for its
 // read-back and its writes.
 var lodgeSavesStore = null;  // a promise of the open store, or of null when it cannot open
 var lodgeSavesRead = null;   // a promise, kept once the saves are read back (or cannot be)
+var lodgeSavesEmpty = false;  // the store was made just now: nothing in it to read back
 Module['preInit'] = [].concat(Module['preInit'] || [], [function () {
   var early = (Module['lodge'] || {}).saves;
-  lodgeSavesStore = Promise.resolve(early).then(function (db) {
+  lodgeSavesStore = Promise.resolve(early).then(function (opened) {
+    var db = opened && opened.db;
     // The page's, when laid out as the file system lays it out.
     if (db && db.version === IDBFS.DB_VERSION && db.objectStoreNames.contains(IDBFS.DB_STORE_NAME)) {
       IDBFS.dbs['/save'] = db;
+      lodgeSavesEmpty = !!opened.empty;
       return db;
     }
     if (db) db.close();
@@ -23,6 +26,16 @@ Module['preInit'] = [].concat(Module['preInit'] || [], [function () {
     });
   });
 }]);
+
+// The start's steps on the page's clock (page.js names them all).
+function lodgeMark(name) {
+  if (typeof performance !== 'undefined' && performance.mark) performance.mark('lodge: ' + name);
+}
+var lodgeRuntimeReady = Module['onRuntimeInitialized'];
+Module['onRuntimeInitialized'] = function () {
+  lodgeMark('main');
+  if (lodgeRuntimeReady) lodgeRuntimeReady();
+};
 
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
@@ -40,9 +53,16 @@ Module['preRun'].push(function () {
   // A folder where the save belongs is moved aside by the game itself.
   lodgeSavesRead = (lodgeSavesStore || Promise.resolve(null)).then(function (db) {
     return new Promise(function (read) {
+      // A store made at this visit holds nothing yet: the read-back's trips to it would only
+      // hold the first frame up.
+      if (db && lodgeSavesEmpty) {
+        lodgeMark('saves');
+        return read();
+      }
       dropStrangeRecords(db, function () {
         FS.syncfs(true, function (err) {
           if (err) console.warn('[warning] saves: cannot read the browser store: ' + err);
+          lodgeMark('saves');
           read();
         });
       });
