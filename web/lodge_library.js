@@ -71,10 +71,7 @@ mergeInto(LibraryManager.library, {
     },
     imageDone: function (id, bitmap, opaque) {
       var img = LODGE.images[id];
-      if (!img) {
-        if (bitmap.close) bitmap.close();  // let go before it was ready
-        return;
-      }
+      if (!img) return;
       img.state = 1;
       img.bitmap = bitmap;
       if (opaque >= 0) {
@@ -311,8 +308,7 @@ mergeInto(LibraryManager.library, {
     var url = LODGE.base + LODGE.str(urlPtr);
     LODGE.images[id] = { state: 0 };
     // The title's pictures the page has fetched already, for its bar, are not asked for again;
-    // the page decoded them as they came (the title's few, kept decoded as bitmaps), so they
-    // are ready at once, in the frame that asks.
+    // the page decoded them as they came, so they are ready at once, in the frame that asks.
     var early = LODGE.fetched[url];
     delete LODGE.fetched[url];
     var picture = early && early.picture;

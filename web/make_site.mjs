@@ -386,12 +386,16 @@ const precache = { title: ['./', ...title.map((t) => t.url)],
                    rest: ['index.html', ...served.filter((rel) => !titleSet.has(rel)).sort()] };
 
 const siteInfo = { version, base: gameBase, title, fonts: fontMap };
-// The page's own script is asked for first of all, then the game's code, then the rest: a
-// browser keeps a few requests to a server going at once, and the page's script tag, after the
-// title's links, would otherwise wait behind the pictures, and the game with it.
-const preloads = [{ url: 'page.js' }, ...title.filter((t) => /\.(js|wasm)$/.test(t.url)),
+// The game's code is asked for first, then the rest: a browser keeps a few requests to a
+// server going at once. The page's own script is written into the page (page.js stays beside
+// it for a portal's own page): it then runs as the page is read, not once its file has come
+// behind the others, and starts the title's decodes and the saves' store that much sooner.
+const preloads = [...title.filter((t) => /\.(js|wasm)$/.test(t.url)),
                   ...title.filter((t) => !/\.(js|wasm)$/.test(t.url))];
+const pageScript = fs.readFileSync(path.join(here, 'page.js'), 'utf8');
+if (/<\/script|<!--/i.test(pageScript)) throw new Error('make_site: page.js cannot be written into the page as it is');
 put(path.join(opt.out, 'index.html'), Buffer.from(templates[0]
+  .replace('<script src="page.js"></script>', () => `<script>\n${pageScript}</script>`)
   .replace('<!--lodge-preload-->', preloads.map((t) => {
     const as = t.url.endsWith('.js') ? 'script' : 'fetch';
     return `<link rel="preload" href="${t.url}" as="${as}"${as === 'fetch' ? ' crossorigin' : ''}>`;

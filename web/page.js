@@ -86,9 +86,14 @@
       var bytes = fetched[t.url] = counted(t.url, t.bytes);
       // A failed early fetch is the game's to report when it asks for the file.
       bytes.catch(function () {});
-      if (/\.png$/.test(t.url) && typeof createImageBitmap === 'function') {
+      if (/\.png$/.test(t.url) && typeof Image === 'function' && window.URL && URL.createObjectURL) {
+        // An image element, as the game's other pictures: decoded off the page's thread (in
+        // the time it was measured, sooner than a bitmap while the game's start kept the page
+        // busy), and its pixels let go and decoded again when memory is short.
         bytes.picture = ahead(bytes.then(function (b) {
-          return createImageBitmap(new Blob([b], { type: 'image/png' }));
+          var img = new Image();
+          img.src = URL.createObjectURL(new Blob([b], { type: 'image/png' }));
+          return img.decode().then(function () { return img; });
         }));
       } else if (/\.wasm$/.test(t.url) && typeof WebAssembly === 'object') {
         bytes.compiled = ahead(bytes.then(function (b) { return WebAssembly.compile(b); }));
