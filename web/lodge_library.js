@@ -69,9 +69,20 @@ mergeInto(LibraryManager.library, {
         return null;
       }
     },
+    // The game waits for pictures (or a font) before its first view: the frame after the one
+    // that found one missing comes as soon as one is in (`settled`), not at the page's next
+    // animation frame.
+    soon: false,
+    kick: null,
+    settled: function () {
+      if (!LODGE.soon || !LODGE.kick) return;
+      LODGE.soon = false;
+      LODGE.kick();
+    },
     imageDone: function (id, bitmap, opaque) {
       var img = LODGE.images[id];
       if (!img) return;
+      LODGE.settled();  // after this task, with the picture's state set below
       img.state = 1;
       img.bitmap = bitmap;
       if (opaque >= 0) {
@@ -114,6 +125,7 @@ mergeInto(LibraryManager.library, {
         LODGE.imageDone(id, img, opaque);
       }).catch(function () {
         if (LODGE.images[id]) LODGE.images[id].state = -1;
+        LODGE.settled();
         console.error('[error] cannot draw picture file ' + url);
       });
     },
@@ -368,6 +380,7 @@ mergeInto(LibraryManager.library, {
     var done = function (e) {
       if (e) console.error('[error] cannot open font ' + (file || url) + ': ' + e.message);
       --LODGE.fontsPending;
+      LODGE.settled();
     };
     if (!file) {
       // The bundled font: the packer's WOFF2 copy where there is one (a fraction of the bytes),
@@ -733,6 +746,16 @@ mergeInto(LibraryManager.library, {
     (typeof lodgeSavesRead === 'object' && lodgeSavesRead || Promise.resolve()).then(function () {
       first.port2.postMessage(0);
     });
+    // A frame between the animation frames, once a picture the view waits for is in.
+    var between = new MessageChannel();
+    between.port1.onmessage = function () {
+      if (!ABORT) _lodge_web_frame();
+    };
+    LODGE.kick = function () { between.port2.postMessage(0); };
+  },
+  lodge_web_frame_soon__deps: ['$LODGE'],
+  lodge_web_frame_soon: function () {
+    LODGE.soon = true;
   },
   lodge_web_log: function (level, linePtr) {
     var line = UTF8ToString(linePtr);

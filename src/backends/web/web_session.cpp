@@ -134,6 +134,7 @@ void WebSession::frame(double now) {
       log_.info("loaded: the first view's pictures have arrived");
     } else {
       renderer_.draw_loading(progress_);
+      lodge_web_frame_soon();  // the title as soon as what it waits for is in
       return;
     }
   } else if (!held_) {
