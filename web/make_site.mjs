@@ -301,7 +301,8 @@ put(path.join(gameOut, 'fonts', 'DejaVuSans.woff2'), bundled.woff2);
 fontMap['fonts/DejaVuSans.ttf'] = 'fonts/DejaVuSans.woff2';
 
 const sortedFiles = Object.fromEntries(Object.keys(files).sort().map((k) => [k, files[k]]));
-put(path.join(gameOut, 'manifest.json'), Buffer.from(JSON.stringify({ files: sortedFiles }, null, 1)));
+// One line, no indent: the game reads it before its scene, in the page's start.
+put(path.join(gameOut, 'manifest.json'), Buffer.from(JSON.stringify({ files: sortedFiles })));
 put(path.join(opt.out, 'page.js'), fs.readFileSync(path.join(here, 'page.js')));
 
 // The game's module, from where the compiler left it: its script minified (emcc's own minifier
