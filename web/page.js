@@ -87,9 +87,9 @@
       // A failed early fetch is the game's to report when it asks for the file.
       bytes.catch(function () {});
       if (/\.png$/.test(t.url) && typeof Image === 'function' && window.URL && URL.createObjectURL) {
-        // An image element, as the game's other pictures: decoded off the page's thread (in
-        // the time it was measured, sooner than a bitmap while the game's start kept the page
-        // busy), and its pixels let go and decoded again when memory is short.
+        // An image element, as the game's other pictures: decoded off the page's thread (and,
+        // as measured, done sooner than a bitmap while the game's start keeps the page busy),
+        // its pixels let go and decoded again when memory is short.
         bytes.picture = ahead(bytes.then(function (b) {
           var img = new Image();
           img.src = URL.createObjectURL(new Blob([b], { type: 'image/png' }));
