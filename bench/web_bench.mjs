@@ -108,7 +108,10 @@ async function load(origin, { slow = false, minimal = false, shots = null } = {}
   if (shots) await page.screenshot({ path: path.join(shots, `load_${String(shot).padStart(2, '0')}_title.png`) });
   const ms = await page.evaluate(minimal ? () => window.first_drawn_ms
                                          : () => window.LodgePage.game.status().first_drawn_ms);
-  const result = { ms, bytes, page, context };
+  // The page's marks of its start's steps (web/page.js), where it makes them.
+  const phases = minimal ? {} : await page.evaluate(() => Object.fromEntries(performance.getEntriesByType('mark')
+    .filter((m) => m.name.startsWith('lodge: ')).map((m) => [m.name.slice(7), m.startTime])));
+  const result = { ms, bytes, phases, page, context };
   return result;
 }
 
@@ -116,7 +119,7 @@ const servers = await Promise.all([...sites, minimalPage()].map((s) => serve(s))
 const origins = servers.map((s) => `http://127.0.0.1:${s.address().port}`);
 const minimalOrigin = origins.pop();
 
-const figures = sites.map((site) => ({ site, code: codeSize(site), loop: [], slow: [], bytes: [], minimal: [] }));
+const figures = sites.map((site) => ({ site, code: codeSize(site), loop: [], slow: [], bytes: [], minimal: [], phases: [] }));
 // Loopback: each site and the minimal page in turn, so both see the same machine at that moment.
 for (let i = 0; i < runs; ++i) {
   for (const [k, f] of figures.entries()) {
@@ -126,6 +129,7 @@ for (let i = 0; i < runs; ++i) {
     const r = await load(origins[k]);
     f.loop.push(r.ms);
     f.bytes.push(r.bytes);
+    f.phases.push(r.phases);
     if (i === 0) {
       await r.page.waitForTimeout(2000);
       f.titleFrame = (await r.page.evaluate(() => window.LodgePage.game.status())).frame_ms;
@@ -167,6 +171,14 @@ row(`title, 1.6 Mbit/s 150 ms (${slowRuns})`, figures.map((f) => `${median(f.slo
 row(`title, loopback cold (${runs})`, figures.map((f) => `${median(f.loop).toFixed(0)} ms`));
 row('minimal page, loopback, same turns', figures.map((f) => `${median(f.minimal).toFixed(0)} ms`));
 row('title over minimal page', figures.map((f) => `${(median(f.loop) / median(f.minimal)).toFixed(2)}x`));
+// Where the cold load's time goes: each step of the start, ms from the navigation (medians).
+for (const [step, label] of [['page', "page's script runs"], ['code', 'game code compiled'], ['main', 'main begins'],
+                             ['started', 'main returns'], ['saves', 'saves read back']]) {
+  row(`  ${label}`, figures.map((f) => {
+    const at = f.phases.map((p) => p[step]).filter((v) => v !== undefined);
+    return at.length ? `${median(at).toFixed(0)} ms` : '-';
+  }));
+}
 row('frame (step + draw): title', figures.map((f) => `${f.titleFrame.toFixed(2)} ms`));
 row('frame (step + draw): first room', figures.map((f) => `${f.roomFrame.toFixed(2)} ms`));
 figures.forEach((f, i) => console.log(`#${i + 1} ${f.site}`));

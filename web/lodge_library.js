@@ -69,9 +69,20 @@ mergeInto(LibraryManager.library, {
         return null;
       }
     },
+    // The game waits for pictures (or a font) before its first view: the frame after the one
+    // that found one missing comes as soon as one is in (`settled`), not at the page's next
+    // animation frame.
+    soon: false,
+    kick: null,
+    settled: function () {
+      if (!LODGE.soon || !LODGE.kick) return;
+      LODGE.soon = false;
+      LODGE.kick();
+    },
     imageDone: function (id, bitmap, opaque) {
       var img = LODGE.images[id];
       if (!img) return;
+      LODGE.settled();  // after this task, with the picture's state set below
       img.state = 1;
       img.bitmap = bitmap;
       if (opaque >= 0) {
@@ -96,6 +107,27 @@ mergeInto(LibraryManager.library, {
       } catch (e) {
         img.opaque = false;
       }
+    },
+    // A picture through an image element, from the bytes the page fetched (a promise) or by
+    // its address. An image element, not a bitmap: the browser may let the decoded pixels of
+    // pictures not drawn for a while go, and decodes them again when drawn, so a game's whole
+    // art (160 MB decoded for this one) never has to stay in memory at once.
+    imageByElement: function (id, url, early, opaque) {
+      var img = new Image();
+      img.crossOrigin = 'anonymous';  // a game served from elsewhere keeps the canvas readable
+      (early ? early.then(function (bytes) {
+        img.src = URL.createObjectURL(new Blob([bytes], { type: 'image/png' }));
+      }, function () {
+        img.src = url;
+      }) : Promise.resolve(img.src = url)).then(function () {
+        return img.decode();
+      }).then(function () {
+        LODGE.imageDone(id, img, opaque);
+      }).catch(function () {
+        if (LODGE.images[id]) LODGE.images[id].state = -1;
+        LODGE.settled();
+        console.error('[error] cannot draw picture file ' + url);
+      });
     },
     syncFiles: function () {
       // One write-back at a time; saves made meanwhile are written by one more after it.
@@ -287,26 +319,21 @@ mergeInto(LibraryManager.library, {
     LODGE.init();
     var url = LODGE.base + LODGE.str(urlPtr);
     LODGE.images[id] = { state: 0 };
-    // An image element, not a bitmap: the browser may let the decoded pixels of pictures not
-    // drawn for a while go, and decodes them again when drawn, so a game's whole art (160 MB
-    // decoded for this one) never has to stay in memory at once.
-    var img = new Image();
-    img.crossOrigin = 'anonymous';  // a game served from elsewhere keeps the canvas readable
-    // The title's pictures the page has fetched already, for its bar, are not asked for again.
+    // The title's pictures the page has fetched already, for its bar, are not asked for again;
+    // the page decoded them as they came, so they are ready at once, in the frame that asks.
     var early = LODGE.fetched[url];
     delete LODGE.fetched[url];
-    (early ? early.then(function (bytes) {
-      img.src = URL.createObjectURL(new Blob([bytes], { type: 'image/png' }));
-    }, function () {
-      img.src = url;
-    }) : Promise.resolve(img.src = url)).then(function () {
-      return img.decode();
-    }).then(function () {
-      LODGE.imageDone(id, img, opaque);
-    }).catch(function () {
-      if (LODGE.images[id]) LODGE.images[id].state = -1;
-      console.error('[error] cannot draw picture file ' + url);
-    });
+    var picture = early && early.picture;
+    if (picture && picture.ready) return LODGE.imageDone(id, picture.ready, opaque);
+    if (picture) {
+      picture.then(function (bitmap) {
+        LODGE.imageDone(id, bitmap, opaque);
+      }, function () {
+        LODGE.imageByElement(id, url, early, opaque);  // which says what is wrong with it
+      });
+      return;
+    }
+    LODGE.imageByElement(id, url, early, opaque);
   },
   lodge_web_image_from_bytes__deps: ['$LODGE'],
   lodge_web_image_from_bytes: function (id, ptr, len) {
@@ -353,6 +380,7 @@ mergeInto(LibraryManager.library, {
     var done = function (e) {
       if (e) console.error('[error] cannot open font ' + (file || url) + ': ' + e.message);
       --LODGE.fontsPending;
+      LODGE.settled();
     };
     if (!file) {
       // The bundled font: the packer's WOFF2 copy where there is one (a fraction of the bytes),
@@ -363,9 +391,19 @@ mergeInto(LibraryManager.library, {
       var source = woff2 ? 'url(' + JSON.stringify(woff2) + ') format("woff2"), ' + own : own;
       var early = woff2 && LODGE.fetched[woff2];
       if (woff2) delete LODGE.fetched[woff2];
+      // The page read the copy as it came, under a name of its own, which the texts then use.
+      var face = early && early.face;
+      if (face && face.ready) {
+        LODGE.fonts[file] = face.ready.family;
+        document.fonts.add(face.ready);
+        return done();
+      }
       var byAddress = function () { return new FontFace(family, source).load(); };
-      (early ? early.then(function (bytes) { return new FontFace(family, bytes).load(); }, byAddress)
-             : byAddress()).then(function (f) {
+      (face ? face.then(function (f) {
+        LODGE.fonts[file] = f.family;
+        return f;
+      }, byAddress) : early ? early.then(function (bytes) { return new FontFace(family, bytes).load(); }, byAddress)
+                            : byAddress()).then(function (f) {
         document.fonts.add(f);
         done();
       }, done);
@@ -688,13 +726,36 @@ mergeInto(LibraryManager.library, {
   // in a hidden tab). Emscripten's own main loop would do the same, but brings its whole
   // browser library (full screen, pointer lock, preload plugins) into the module's script.
   // A frame that fails stops the loop, as the module then is stopped too.
+  //
+  // The first frame, whose start reads the save, waits for the saves' read-back (pre.js), but
+  // not for the page's next animation frame (up to a screen's refresh away): it runs as soon
+  // as the start's own task is over (the page's answer to the game's start included), so a
+  // title whose pictures are in is drawn for the coming refresh.
   lodge_web_run_frames: function () {
+    if (typeof lodgeMark === 'function') lodgeMark('started');
     var step = function () {
       if (ABORT) return;
       _lodge_web_frame();
       requestAnimationFrame(step);
     };
-    requestAnimationFrame(step);
+    var first = new MessageChannel();
+    first.port1.onmessage = function () {
+      first.port1.close();
+      step();
+    };
+    (typeof lodgeSavesRead === 'object' && lodgeSavesRead || Promise.resolve()).then(function () {
+      first.port2.postMessage(0);
+    });
+    // A frame between the animation frames, once a picture the view waits for is in.
+    var between = new MessageChannel();
+    between.port1.onmessage = function () {
+      if (!ABORT) _lodge_web_frame();
+    };
+    LODGE.kick = function () { between.port2.postMessage(0); };
+  },
+  lodge_web_frame_soon__deps: ['$LODGE'],
+  lodge_web_frame_soon: function () {
+    LODGE.soon = true;
   },
   lodge_web_log: function (level, linePtr) {
     var line = UTF8ToString(linePtr);

@@ -301,7 +301,8 @@ put(path.join(gameOut, 'fonts', 'DejaVuSans.woff2'), bundled.woff2);
 fontMap['fonts/DejaVuSans.ttf'] = 'fonts/DejaVuSans.woff2';
 
 const sortedFiles = Object.fromEntries(Object.keys(files).sort().map((k) => [k, files[k]]));
-put(path.join(gameOut, 'manifest.json'), Buffer.from(JSON.stringify({ files: sortedFiles }, null, 1)));
+// One line, no indent: the game reads it before its scene, in the page's start.
+put(path.join(gameOut, 'manifest.json'), Buffer.from(JSON.stringify({ files: sortedFiles })));
 put(path.join(opt.out, 'page.js'), fs.readFileSync(path.join(here, 'page.js')));
 
 // The game's module, from where the compiler left it: its script minified (emcc's own minifier
@@ -321,7 +322,12 @@ if (opt.module) {
       execFileSync(tool, argv(input, `${key}.part`), { stdio: ['ignore', 'ignore', 'inherit'] });
       fs.renameSync(`${key}.part`, key);
     }
-    put(path.join(opt.out, name), fs.readFileSync(key));
+    let out = fs.readFileSync(key);
+    // The module's script is one function the page calls at once: the hint lets the browser
+    // compile all of it while the file arrives, off the page's thread, instead of function by
+    // function as the page runs it.
+    if (name.endsWith('.js')) out = Buffer.concat([Buffer.from('//# allFunctionsCalledOnLoad\n'), out]);
+    put(path.join(opt.out, name), out);
   }
 }
 
@@ -364,7 +370,7 @@ put(path.join(opt.out, 'app.webmanifest'), Buffer.from(JSON.stringify({
 // What the title needs, in the order the page asks for it: the module, the scene and its list,
 // the font, the first view's pictures. Sizes are the files' own (what the page's reader counts).
 const size = (rel) => fs.statSync(path.join(opt.out, rel)).size;
-const title = ['hollow_lodge.wasm', 'hollow_lodge.js', gameBase + 'scene.json', gameBase + 'manifest.json',
+const title = ['hollow_lodge.js', 'hollow_lodge.wasm', gameBase + 'scene.json', gameBase + 'manifest.json',
                gameBase + 'proofs.json',
                gameBase + 'fonts/DejaVuSans.woff2', ...titlePictures(scene).map((p) => gameBase + p)]
   .filter((rel) => fs.existsSync(path.join(opt.out, rel)))
@@ -381,8 +387,17 @@ const precache = { title: ['./', ...title.map((t) => t.url)],
                    rest: ['index.html', ...served.filter((rel) => !titleSet.has(rel)).sort()] };
 
 const siteInfo = { version, base: gameBase, title, fonts: fontMap };
+// The game's code is asked for first, then the rest: a browser keeps a few requests to a
+// server going at once. The page's own script is written into the page (page.js stays beside
+// it for a portal's own page): it then runs as the page is read, not once its file has come
+// behind the others, and starts the title's decodes and the saves' store that much sooner.
+const preloads = [...title.filter((t) => /\.(js|wasm)$/.test(t.url)),
+                  ...title.filter((t) => !/\.(js|wasm)$/.test(t.url))];
+const pageScript = fs.readFileSync(path.join(here, 'page.js'), 'utf8');
+if (/<\/script|<!--/i.test(pageScript)) throw new Error('make_site: page.js cannot be written into the page as it is');
 put(path.join(opt.out, 'index.html'), Buffer.from(templates[0]
-  .replace('<!--lodge-preload-->', title.map((t) => {
+  .replace('<script src="page.js"></script>', () => `<script>\n${pageScript}</script>`)
+  .replace('<!--lodge-preload-->', preloads.map((t) => {
     const as = t.url.endsWith('.js') ? 'script' : 'fetch';
     return `<link rel="preload" href="${t.url}" as="${as}"${as === 'fetch' ? ' crossorigin' : ''}>`;
   }).join('\n'))

@@ -6,6 +6,13 @@
 // `LodgePage.game.portalEvent(name, value)`.
 (function () {
   'use strict';
+  // The start's steps are marked on the page's clock ("lodge: page", "lodge: code", and in the
+  // game's module "lodge: main", "lodge: started", "lodge: saves"), for the browser's own
+  // profiler and bench/web_bench.mjs.
+  var mark = function (name) {
+    if (window.performance && performance.mark) performance.mark('lodge: ' + name);
+  };
+  mark('page');
   var adverts = ['gd_ad_fun', 'a4g_ad_fun', 'adinplay_ad_fun', 'cpm_ad_fun'];
 
   function pageFunctions() {
@@ -76,11 +83,68 @@
         progress.script = t.bytes;
         return;
       }
-      fetched[t.url] = counted(t.url, t.bytes);
+      var bytes = fetched[t.url] = counted(t.url, t.bytes);
       // A failed early fetch is the game's to report when it asks for the file.
-      fetched[t.url].catch(function () {});
+      bytes.catch(function () {});
+      if (/\.png$/.test(t.url) && typeof Image === 'function' && window.URL && URL.createObjectURL) {
+        // An image element, as the game's other pictures: decoded off the page's thread (and,
+        // as measured, done sooner than a bitmap while the game's start keeps the page busy),
+        // its pixels let go and decoded again when memory is short.
+        bytes.picture = ahead(bytes.then(function (b) {
+          var img = new Image();
+          img.src = URL.createObjectURL(new Blob([b], { type: 'image/png' }));
+          return img.decode().then(function () { return img; });
+        }));
+      } else if (/\.wasm$/.test(t.url) && typeof WebAssembly === 'object') {
+        bytes.compiled = ahead(bytes.then(function (b) { return WebAssembly.compile(b); }));
+      } else if (/\.woff2$/.test(t.url) && typeof FontFace === 'function') {
+        bytes.face = ahead(bytes.then(function (b) {
+          return new FontFace('LodgeText', b).load();
+        }));
+      }
     });
   }
+
+  // The game's code compiled, the title's pictures decoded and its font read as their bytes
+  // arrive, off the page's thread, while the page's scripts run and the game loads its scene:
+  // the game then finds them ready (`ready`, once done) instead of waiting for work it would
+  // only start when it asks. A failure is the game's to meet, asking in its own way.
+  function ahead(work) {
+    work.then(function (value) { work.ready = value; }, function () {});
+    return work;
+  }
+
+  // The saves' store, opened as the page starts (the first opening in a profile takes a good
+  // while, longer on a phone) while the game's code still arrives, and handed to the game's
+  // file system, laid out as that file system lays it out (Emscripten's IDBFS: version 21, one
+  // table of files by path with an index of their times). The game opens the store itself
+  // should its file system want another layout. A promise of {db, empty}: `empty` when the
+  // store was made just now (a first visit), so there is nothing to read back.
+  function openSaves() {
+    return new Promise(function (done) {
+      var req, made = false;
+      try {
+        req = indexedDB.open('/save', 21);
+      } catch (e) {
+        return done(null);
+      }
+      req.onupgradeneeded = function (e) {
+        made = e.oldVersion === 0;
+        var files = req.result.objectStoreNames.contains('FILE_DATA')
+                        ? req.transaction.objectStore('FILE_DATA')
+                        : req.result.createObjectStore('FILE_DATA');
+        if (!files.indexNames.contains('timestamp')) {
+          files.createIndex('timestamp', 'timestamp', { unique: false });
+        }
+      };
+      req.onsuccess = function () { done({ db: req.result, empty: made }); };
+      req.onerror = function (e) {
+        e.preventDefault();
+        done(null);  // the game's own opening says why
+      };
+    });
+  }
+  var saves = site && window.indexedDB ? openSaves() : null;
 
   // The splash's bar: bytes arrived of the bytes the title needs.
   function showProgress(bar, status) {
@@ -306,6 +370,7 @@
           page: pageFunctions(),
           portal: window.lodgePortal || null,
           fetched: fetched,
+          saves: saves,
           fonts: (site && site.fonts) || {},
         },
         print: function (line) { console.log(line); },
@@ -314,9 +379,15 @@
       var wasm = fetched['hollow_lodge.wasm'];
       if (wasm) {
         config.instantiateWasm = function (imports, ok) {
-          wasm.then(function (bytes) {
-            return WebAssembly.instantiate(bytes, imports);
+          (wasm.compiled || Promise.reject()).then(function (module) {
+            return WebAssembly.instantiate(module, imports).then(function (instance) {
+              return { instance: instance, module: module };
+            });
+          }, function () {
+            // Compiled again from the bytes, which says what is wrong with them.
+            return wasm.then(function (bytes) { return WebAssembly.instantiate(bytes, imports); });
           }).then(function (r) {
+            mark('code');
             ok(r.instance, r.module);
           }, function (e) {
             if (status) status.textContent = 'The game could not start: ' + e;

@@ -2,16 +2,40 @@
 // browser's store, and the scene and its asset list are fetched, so the game starts with its
 // save and its scene in place. Pictures and sounds come later, by address.
 
-// The saves' store is opened once, as soon as the module's script has run, while its code is
-// still being made ready: by the file system's own opener, which keeps it for the read-back
-// and the writes after.
+// The saves' store is opened once, and early: by the page as it starts (`lodge.saves`, a
+// promise of {db, empty}), or else as soon as the module's script has run, while its code is
+// still being made ready, by the file system's own opener. The file system keeps it for its
+// read-back and its writes.
 var lodgeSavesStore = null;  // a promise of the open store, or of null when it cannot open
+var lodgeSavesRead = null;   // a promise, kept once the saves are read back (or cannot be)
+var lodgeSavesEmpty = false;  // the store was made just now: nothing in it to read back
 Module['preInit'] = [].concat(Module['preInit'] || [], [function () {
-  lodgeSavesStore = new Promise(function (done) {
-    if (typeof indexedDB === 'undefined') return done(null);  // the read-back says why
-    IDBFS.getDB('/save', function (err, db) { done(err ? null : db); });
+  var early = (Module['lodge'] || {}).saves;
+  lodgeSavesStore = Promise.resolve(early).then(function (opened) {
+    var db = opened && opened.db;
+    // The page's, when laid out as the file system lays it out.
+    if (db && db.version === IDBFS.DB_VERSION && db.objectStoreNames.contains(IDBFS.DB_STORE_NAME)) {
+      IDBFS.dbs['/save'] = db;
+      lodgeSavesEmpty = !!opened.empty;
+      return db;
+    }
+    if (db) db.close();
+    return new Promise(function (done) {
+      if (typeof indexedDB === 'undefined') return done(null);  // the read-back says why
+      IDBFS.getDB('/save', function (err, own) { done(err ? null : own); });
+    });
   });
 }]);
+
+// The start's steps on the page's clock (page.js names them all).
+function lodgeMark(name) {
+  if (typeof performance !== 'undefined' && performance.mark) performance.mark('lodge: ' + name);
+}
+var lodgeRuntimeReady = Module['onRuntimeInitialized'];
+Module['onRuntimeInitialized'] = function () {
+  lodgeMark('main');
+  if (lodgeRuntimeReady) lodgeRuntimeReady();
+};
 
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
@@ -20,16 +44,27 @@ Module['preRun'].push(function () {
 
   FS.mkdir('/save');
   FS.mount(IDBFS, {}, '/save');
-  addRunDependency('lodge-saves');
+  // The saves are read back while main loads the scene, which never looks at them (the browser
+  // can take tens of milliseconds to open its store at a first visit); the game's first frame,
+  // whose start reads the save, waits for them (lodge_web_run_frames).
   // A record of the store that is neither a file nor a folder (a pipe, a device: a profile
   // damaged or written by hand) would stop the file system's read-back halfway, and the game
   // would start without its save and then write a fresh one over it. Such records go first.
   // A folder where the save belongs is moved aside by the game itself.
-  (lodgeSavesStore || Promise.resolve(null)).then(function (db) {
-    dropStrangeRecords(db, function () {
-      FS.syncfs(true, function (err) {
-        if (err) console.warn('[warning] saves: cannot read the browser store: ' + err);
-        removeRunDependency('lodge-saves');
+  lodgeSavesRead = (lodgeSavesStore || Promise.resolve(null)).then(function (db) {
+    return new Promise(function (read) {
+      // A store made at this visit holds nothing yet: the read-back's trips to it would only
+      // hold the first frame up.
+      if (db && lodgeSavesEmpty) {
+        lodgeMark('saves');
+        return read();
+      }
+      dropStrangeRecords(db, function () {
+        FS.syncfs(true, function (err) {
+          if (err) console.warn('[warning] saves: cannot read the browser store: ' + err);
+          lodgeMark('saves');
+          read();
+        });
       });
     });
   });

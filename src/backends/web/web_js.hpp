@@ -63,4 +63,6 @@ void lodge_web_fail(const char* text);
 double lodge_web_now();
 // Calls the module's lodge_web_frame at every animation frame of the page from now on.
 void lodge_web_run_frames();
+// The next frame as soon as a picture or font comes in, between the page's animation frames.
+void lodge_web_frame_soon();
 }

@@ -134,6 +134,7 @@ void WebSession::frame(double now) {
       log_.info("loaded: the first view's pictures have arrived");
     } else {
       renderer_.draw_loading(progress_);
+      lodge_web_frame_soon();  // the title as soon as what it waits for is in
       return;
     }
   } else if (!held_) {
@@ -144,10 +145,11 @@ void WebSession::frame(double now) {
   renderer_.draw(session_->world(), own_cursor && mouse_over_);
   capture_.take(renderer_.letterbox(), now);
   page_.flush_files();
-  if (fetching_ahead_) {
+  if (fetching_ahead_ && frames_ > 0) {
     // The rest of the pictures and the sounds arrive while the title shows; asked for a few a
-    // frame, after the frame is drawn, so asking never holds up a frame.
-    if (frames_ == 0) audio_.fetch_all();
+    // frame, after the frame is drawn, from the frame after the first, so asking never holds
+    // up a frame, nor the title's first.
+    if (frames_ == 1) audio_.fetch_all();
     fetching_ahead_ = pictures_.request_more(8);
   }
   ++frames_;
