@@ -67,7 +67,7 @@ function(lodge_web_targets)
     target_link_options(${target} PRIVATE
       -sENVIRONMENT=web -sMODULARIZE=1 -sEXPORT_NAME=createHollowLodge -sDYNAMIC_EXECUTION=0
       -sTEXTDECODER=2 "-sINCOMING_MODULE_JS_API=[print,printErr,instantiateWasm,preInit,preRun]"
-      -sEXPORTED_RUNTIME_METHODS=FS,ccall -sEXPORTED_FUNCTIONS=_main,_malloc,_free -lidbfs.js
+      -sEXPORTED_RUNTIME_METHODS=FS -sEXPORTED_FUNCTIONS=_main,_malloc,_free -lidbfs.js
       --js-library ${web}/lodge_library.js --pre-js ${web}/pre.js)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
                  ${web}/lodge_library.js ${web}/pre.js)
