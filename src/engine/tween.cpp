@@ -180,7 +180,7 @@ void start(Core& c) {
   if (c.kind == Kind::sequence) {
     // Stable, as the order items were added in breaks ties. A timeline holds a few items,
     // nearly always added in order: each finds its place among those before it (after any of
-    // the same time), which is what a merge sort would do here, at a tenth of its code.
+    // the same time), as a merge sort would place it, with far less code.
     auto later = [](double t, const Core::Item& i) { return t < i.start; };
     for (auto it = c.items.begin(); it != c.items.end(); ++it)
       std::rotate(std::upper_bound(c.items.begin(), it, it->start, later), it, it + 1);
