@@ -11,6 +11,7 @@
 #include "items/inventory_script.hpp"
 #include "items/object_collect.hpp"
 #include "items/property.hpp"
+#include "items/strip_arrow.hpp"
 #include "puzzles/count_equal_swap.hpp"
 #include "puzzles/count_puzzle.hpp"
 #include "puzzles/empty_puzzle.hpp"
@@ -59,6 +60,8 @@ void register_behaviours(BehaviourRegistry& r) {
   r.add<Container_Zoom>();
   r.add<Door_script>();
   r.add<Locked_Tap>();
+  r.add<Look_Tap>();
+  r.add<Strip_Arrow>();
   r.add<box_add>();
   r.add<Object_Collect>();
   r.add<Property>();

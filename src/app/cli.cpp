@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -43,6 +45,34 @@ bool write_whole(const fs::path& file, const std::string& text) {
   fs::rename(tmp, file, ec);
   if (ec) fs::remove(tmp, ec);
   return !ec;
+}
+
+// Whether a run may end the process at once: not where a leak check at exit (AddressSanitizer's)
+// must see every block freed, nor under node (the web build's `lodge`), whose runtime has its
+// own way to end.
+#if defined(__SANITIZE_ADDRESS__) || defined(__EMSCRIPTEN__)
+constexpr bool kEndsAtOnce = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+constexpr bool kEndsAtOnce = false;
+#else
+constexpr bool kEndsAtOnce = true;
+#endif
+#else
+constexpr bool kEndsAtOnce = true;
+#endif
+
+// A finished run's world is thousands of small blocks (nodes, their parts and names, the
+// pictures' table); freeing them one by one costs a twentieth of the bundled game's start. The
+// system takes the whole process back at once. Nothing is left to write: a save reaches its folder
+// whole (and synced) as it is made, and the run holds no file open, so only the two streams
+// and C's own buffers are flushed first.
+void end_process(int status, std::ostream& out, std::ostream& err) {
+  if constexpr (!kEndsAtOnce) return;
+  out.flush();
+  err.flush();
+  std::fflush(nullptr);
+  std::_Exit(status);
 }
 
 }  // namespace
@@ -115,7 +145,9 @@ int run_scene_script(const RunOptions& options, const BehaviourRegistry& registr
 
   ScriptOutcome outcome = ScriptRunner(session, err).run(script);
   (outcome.passed() ? out : err) << summary(script, outcome) << '\n';
-  return outcome.passed() ? kExitPassed : kExitFailed;
+  const int status = outcome.passed() ? kExitPassed : kExitFailed;
+  if (options.ends_process) end_process(status, out, err);
+  return status;
 }
 
 int check_scene(const fs::path& scene, const BehaviourRegistry& registry, std::ostream& out,
@@ -289,7 +321,7 @@ int save_write(const fs::path& json_file, const fs::path& file, std::ostream& ou
 }
 
 int lodge_main(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
-               const DesktopParts* desktop) {
+               const DesktopParts* desktop, bool ends_process) {
   CLI::App app{"Hollow Lodge: runs and checks scenes"};
   app.require_subcommand(1);
 
@@ -377,6 +409,7 @@ int lodge_main(int argc, const char* const* argv, std::ostream& out, std::ostrea
     if (!desktop) return hand_to_desktop(argc, argv, out, err);
     return desktop->play(play, registry, out, err);
   }
+  run.ends_process = ends_process;
   ScriptCommands commands;
   register_script_commands(commands);
   if (desktop) desktop->add_commands(commands);

@@ -30,6 +30,9 @@ struct RunOptions {
   std::filesystem::path save;        // a save file put in the data folder before the game starts
   bool fresh_if_not_a_save = false;  // `save` not holding a save starts a fresh game, not an error
   BuildKind build = BuildKind::other;
+  // The program ends with the run: once the summary is out, it exits at once, leaving the
+  // world's memory to the system (see `lodge_main`).
+  bool ends_process = false;
 };
 
 // `lodge save show FILE`: prints the state a save file holds as JSON; `lodge save write JSON
@@ -69,8 +72,12 @@ std::filesystem::path installed_content_base();
 inline constexpr const char* kDesktopProgram = "lodge-desktop";
 
 // The whole command line, with the program's behaviours and script commands. `desktop` is null
-// in the `lodge` program.
+// in the `lodge` program. With `ends_process` (the `lodge` program's own main), a `lodge run`
+// that ran its script exits from here with its status once its output is flushed, rather than
+// taking its world down block by block; every save is on disk by then, each written whole as
+// it was made. A build that checks for leaks returns as usual, so that check still sees
+// everything freed.
 int lodge_main(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
-               const DesktopParts* desktop = nullptr);
+               const DesktopParts* desktop = nullptr, bool ends_process = false);
 
 }  // namespace lodge

@@ -175,9 +175,13 @@ class Loader {
       return;
     }
     const Value& doc = doc_.root();
-    std::vector<VetStep> where;
-    vet(doc, where);
-    if (!result_.ok()) return;
+    // The reader kept the extremes: the walk over every value, to name what is past a bound,
+    // only when something is.
+    if (doc_.deepest() > kMaxDepth || !(doc_.largest_fraction() <= kMaxMagnitude)) {
+      std::vector<VetStep> where;
+      vet(doc, where);
+      if (!result_.ok()) return;
+    }
     if (!doc.is_object()) {
       problem(nullptr, "", "a scene file holds one JSON object");
       return;
@@ -498,7 +502,10 @@ class Loader {
                   " pixels; a scene picture is at most " +
                   std::to_string(limits_.max_picture_side) + " pixels a side and " +
                   std::to_string(limits_.max_picture_pixels / 1'000'000) + " million pixels");
-    world_.assets().pictures[name] = std::move(p);
+    // Entries come in order of name (numbered ones aside): each goes in at the end, found
+    // there without a search.
+    auto& pictures = world_.assets().pictures;
+    pictures.insert_or_assign(pictures.end(), name, std::move(p));
   }
 
   template <class T>

@@ -1,7 +1,9 @@
 #include "engine/scene_value.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <map>
 #include <nlohmann/json.hpp>
 
 namespace lodge {
@@ -12,7 +14,11 @@ namespace {
 // block of its own.
 constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
 
+// Keys in the order of their bytes, as std::string's; most keys of an object differ in their
+// first byte, which tells them apart without a call to compare the rest.
 bool key_less(const SceneValue::Member& a, const SceneValue::Member& b) {
+  if (!a.key.empty() && !b.key.empty() && a.key[0] != b.key[0])
+    return static_cast<unsigned char>(a.key[0]) < static_cast<unsigned char>(b.key[0]);
   return a.key < b.key;
 }
 
@@ -21,7 +27,7 @@ bool key_less(const SceneValue::Member& a, const SceneValue::Member& b) {
 std::size_t sort_members(SceneValue::Member* m, std::size_t n) {
   if (n < 2) return n;
   bool sorted = true;
-  for (std::size_t i = 1; i < n && sorted; ++i) sorted = m[i - 1].key < m[i].key;
+  for (std::size_t i = 1; i < n && sorted; ++i) sorted = key_less(m[i - 1], m[i]);
   if (sorted) return n;
   if (n <= 16) {
     // Small objects, nearly all of a scene: an insertion sort, stable, without a buffer.
@@ -46,9 +52,16 @@ std::size_t sort_members(SceneValue::Member* m, std::size_t n) {
 
 const SceneValue* SceneValue::find(std::string_view key) const {
   if (!is_object()) return nullptr;
-  // Members are sorted: a binary search, though most objects hold a handful.
   const Member* first = v_.members;
   std::size_t n = count_;
+  // Nearly every object holds a handful of members: each one's key is looked at, its length
+  // first, which tells most of them apart without reading a byte of text.
+  if (n <= 8) {
+    for (const Member* m = first; m != first + n; ++m)
+      if (m->key == key) return &m->value;
+    return nullptr;
+  }
+  // Members are sorted: a larger object is searched by halves.
   while (n > 0) {
     const std::size_t half = n / 2;
     if (first[half].key < key) {
@@ -61,18 +74,22 @@ const SceneValue* SceneValue::find(std::string_view key) const {
   return first != v_.members + count_ && first->key == key ? &first->value : nullptr;
 }
 
-void* SceneDocument::allocate(std::size_t bytes) {
-  bytes = (bytes + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
-  if (bytes > left_) {
+void* SceneDocument::allocate(std::size_t bytes, std::size_t align) {
+  // Texts need no alignment and values 8 bytes: each is given what its own type asks, so a
+  // scene's thousands of short keys take their length and no more.
+  std::size_t skip = (0 - reinterpret_cast<std::uintptr_t>(free_)) & (align - 1);  // a power of 2
+  if (bytes + skip > left_) {
     const std::size_t size = std::max(bytes, kBlockBytes);
-    // Not cleared: every byte is written before it is read.
+    // Not cleared: every byte is written before it is read. A new block is aligned for any
+    // type.
     blocks_.emplace_back(new std::byte[size]);
     free_ = blocks_.back().get();
     left_ = size;
+    skip = 0;
   }
-  void* p = free_;
-  free_ += bytes;
-  left_ -= bytes;
+  void* p = free_ + skip;
+  free_ += skip + bytes;
+  left_ -= skip + bytes;
   return p;
 }
 
@@ -95,10 +112,14 @@ SceneValue SceneDocument::array(std::span<const SceneValue> items) {
 }
 
 SceneValue SceneDocument::object(std::vector<SceneValue::Member>& members) {
+  return object(members.data(), members.size());
+}
+
+SceneValue SceneDocument::object(SceneValue::Member* members, std::size_t count) {
   SceneValue v(SceneValue::Kind::object);
-  const std::size_t n = sort_members(members.data(), members.size());
+  const std::size_t n = sort_members(members, count);
   auto* out = allocate_array<SceneValue::Member>(n);
-  std::copy(members.begin(), members.begin() + static_cast<std::ptrdiff_t>(n), out);
+  std::copy(members, members + n, out);
   v.v_.members = out;
   v.count_ = static_cast<std::uint32_t>(n);
   return v;
@@ -118,12 +139,77 @@ SceneValue SceneDocument::without_member(const SceneValue& object, std::string_v
   return this->object(members);
 }
 
+// The bytes of the token nlohmann's lexer is reading, one at a time: a scene's strings are most
+// of its bytes, and std::string's push_back is a call of its own for each. Here the byte is
+// stored in place while there is room, and the room, once grown, serves every later token.
+// The lexer needs no more of its text type than this: clearing, adding, and the bytes (ended
+// by a zero for the C number readers).
+class TokenText {
+ public:
+  using value_type = char;
+  void clear() { size_ = 0; }
+  void push_back(char c) {
+    if (size_ + 1 >= room_.size()) grow();
+    room_[size_++] = c;
+  }
+  char* data() {
+    room_[size_] = '\0';
+    return room_.data();
+  }
+  std::size_t size() const { return size_; }
+  std::string_view view() const { return {room_.data(), size_}; }
+
+ private:
+  // Apart, so that what the lexer inlines for each byte is the store alone.
+  [[gnu::noinline]] void grow() { room_.resize(room_.size() * 2); }
+  std::vector<char> room_ = std::vector<char>(64);
+  std::size_t size_ = 0;
+};
+
+// nlohmann's JSON with that text type: only its reader is used, through SceneBuilder.
+using LexedJson = nlohmann::basic_json<std::map, std::vector, TokenText>;
+
+// A text's bytes as nlohmann's lexer takes them, one at a time from a pointer range, either as
+// written or without the spaces and tabs that begin its lines: the lexer keeps count of, and
+// a copy of, every byte it is given, and in a scene written by hand a third of them are
+// indentation. A line break stays, so the tokens either side stay apart; inside a string a raw
+// line break is no JSON whatever follows it. So the tokens, and whether the text is JSON, are
+// the same either way.
+class TextInput {
+ public:
+  using char_type = char;
+  TextInput(std::string_view text, bool skip_indentation)
+      : at_(text.data()), end_(text.data() + text.size()), skip_(skip_indentation) {}
+  std::char_traits<char>::int_type get_character() {
+    if (at_ == end_) return std::char_traits<char>::eof();
+    const char c = *at_++;
+    if (c == '\n' && skip_)
+      while (at_ != end_ && (*at_ == ' ' || *at_ == '\t')) ++at_;
+    return std::char_traits<char>::to_int_type(c);
+  }
+
+ private:
+  const char* at_;
+  const char* end_;
+  bool skip_;
+};
+
+// nlohmann's JSON reader on `text`; json::sax_parse would build the readers of its binary
+// formats too, which no file of the game is in.
+template <class Sax>
+bool read_json(TextInput input, Sax& sax) {
+  return nlohmann::detail::parser<LexedJson, TextInput>(std::move(input), nullptr,
+                                                        /*allow_exceptions=*/true,
+                                                        /*skip_comments=*/false)
+      .sax_parse(&sax, /*strict=*/true);
+}
+
 // nlohmann's parser calls these as it reads; each finished value goes to the container open
 // around it. The pending elements and members of every open container share two stacks, so
 // reading allocates only when a container closes, once, for exactly its size.
 class SceneBuilder {
  public:
-  using json = nlohmann::json;
+  using json = LexedJson;
   explicit SceneBuilder(SceneDocument& doc) : doc_(doc) {}
 
   bool null() { return put(SceneValue()); }
@@ -131,25 +217,27 @@ class SceneBuilder {
   bool number_integer(json::number_integer_t i) { return put(SceneValue::integer(i)); }
   bool number_unsigned(json::number_unsigned_t u) { return put(SceneValue::unsigned_integer(u)); }
   bool number_float(json::number_float_t d, const json::string_t&) {
+    const double m = std::fabs(d);
+    if (!(m <= largest)) largest = m;  // a NaN too, were one read
     return put(SceneValue::floating(d));
   }
-  bool string(json::string_t& s) { return put(doc_.string(s)); }
+  bool string(json::string_t& s) { return put(doc_.string(s.view())); }
   bool binary(json::binary_t&) { return true; }  // no JSON text holds one
   bool start_object(std::size_t) {
     open_.push_back({true, members_.size()});
     return true;
   }
   bool key(json::string_t& k) {
-    members_.push_back({doc_.string(k).text(), SceneValue()});
+    members_.push_back({doc_.string(k.view()).text(), SceneValue()});
     return true;
   }
   bool end_object() {
     const std::size_t first = open_.back().first;
     open_.pop_back();
-    std::vector<SceneValue::Member>& tail = scratch_;
-    tail.assign(members_.begin() + static_cast<std::ptrdiff_t>(first), members_.end());
+    // Sorted where they wait, then copied once into the document.
+    const SceneValue v = doc_.object(members_.data() + first, members_.size() - first);
     members_.resize(first);
-    return put(doc_.object(tail));
+    return put(v);
   }
   bool start_array(std::size_t) {
     open_.push_back({false, items_.size()});
@@ -170,9 +258,12 @@ class SceneBuilder {
 
   SceneValue root;
   SceneDocument::Failure failure_;
+  std::size_t deepest = 0;
+  double largest = 0;
 
  private:
   bool put(const SceneValue& v) {
+    deepest = std::max(deepest, open_.size());
     if (open_.empty())
       root = v;
     else if (open_.back().object)
@@ -189,45 +280,23 @@ class SceneBuilder {
   SceneDocument& doc_;
   std::vector<Open> open_;
   std::vector<SceneValue> items_;
-  std::vector<SceneValue::Member> members_, scratch_;
+  std::vector<SceneValue::Member> members_;
 };
 
-namespace {
-
-// The text without the spaces and tabs that begin its lines. A line break stays, so the
-// tokens either side stay apart; inside a string a raw line break is no JSON whatever
-// follows it. So the tokens, and whether the text is JSON, are the same.
-std::string without_indentation(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t line_end = text.find('\n', at);
-    if (line_end == std::string_view::npos) {
-      out.append(text.substr(at));
-      break;
-    }
-    out.append(text.substr(at, line_end + 1 - at));
-    at = line_end + 1;
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
-  }
-  return out;
-}
-
-}  // namespace
-
 bool SceneDocument::parse(std::string_view text, Failure& failure) {
-  // nlohmann's lexer keeps count of every byte it reads, and in a scene written by hand a third
-  // of them are indentation: it reads the text without that.
   SceneBuilder builder(*this);
-  if (nlohmann::json::sax_parse(without_indentation(text), &builder)) {
+  if (read_json(TextInput(text, /*skip_indentation=*/true), builder)) {
     root_ = builder.root;
+    deepest_ = builder.deepest;
+    largest_fraction_ = builder.largest;
     return true;
   }
   // A problem's place is told in the text as written: it is read again as it is.
   SceneBuilder as_written(*this);
-  if (nlohmann::json::sax_parse(text, &as_written)) {
+  if (read_json(TextInput(text, /*skip_indentation=*/false), as_written)) {
     root_ = as_written.root;
+    deepest_ = as_written.deepest;
+    largest_fraction_ = as_written.largest;
     return true;
   }
   failure = as_written.failure_;

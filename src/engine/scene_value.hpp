@@ -161,11 +161,18 @@ class SceneDocument {
   // Reads `text` as one JSON value; false, with `failure` set, when it is none.
   bool parse(std::string_view text, Failure& failure);
   const SceneValue& root() const { return root_; }
+  // Of the text read: how many arrays and objects the deepest value lies in, and the largest
+  // size of a fractional number (0 when none), so that a reader that bounds both need not look
+  // at every value when nothing comes near.
+  std::size_t deepest() const { return deepest_; }
+  double largest_fraction() const { return largest_fraction_; }
 
   SceneValue string(std::string_view s);
   SceneValue array(std::span<const SceneValue> items);
   // Sorts the members by key, the last of equal keys kept.
   SceneValue object(std::vector<SceneValue::Member>& members);
+  // The same of `count` members in place (reordered).
+  SceneValue object(SceneValue::Member* members, std::size_t count);
   // `object` with the member `key` set to `value`, added or replaced.
   SceneValue with_member(const SceneValue& object, std::string_view key, const SceneValue& value);
   // `object` without its member `key`.
@@ -188,16 +195,18 @@ class SceneDocument {
  private:
   friend class SceneBuilder;
   // Room for `bytes` that stays where it is until the document goes.
-  void* allocate(std::size_t bytes);
+  void* allocate(std::size_t bytes, std::size_t align);
   template <class T>
   T* allocate_array(std::size_t n) {
-    return n ? static_cast<T*>(allocate(n * sizeof(T))) : nullptr;
+    return n ? static_cast<T*>(allocate(n * sizeof(T), alignof(T))) : nullptr;
   }
 
   std::vector<std::unique_ptr<std::byte[]>> blocks_;
   std::byte* free_ = nullptr;
   std::size_t left_ = 0;
   SceneValue root_;
+  std::size_t deepest_ = 0;
+  double largest_fraction_ = 0;
 };
 
 }  // namespace lodge

@@ -7,6 +7,7 @@
 #include "game/global.hpp"
 #include "items/hit_script.hpp"
 #include "items/item_support.hpp"
+#include "rooms/locked_tap.hpp"
 
 namespace lodge {
 
@@ -383,6 +384,9 @@ void Inventory_Script::apply_outcome(Global& g) {
 
 void Inventory_Script::refused_feedback(Global& g) {
   g.Play_Sound("wrong_clk_snd");
+  // A locked door that answers taps answers the wrong key too, where the player is looking.
+  if (Node* target = hit_node.get())
+    if (auto* lock = target->get<Locked_Tap>()) lock->refuse_drop();
   refused_shake_.kill(true);
   // The shake's reach in the picture's own units, whatever the strip's scale.
   const Node* box = node().parent();

@@ -136,6 +136,7 @@ void Count_Equal_Swap::check_fun() {
                          std::to_string(recs[static_cast<std::size_t>(j - 1)]->val) +
                          "....cnt..arr...." + std::to_string(cnt_arr[static_cast<std::size_t>(j)]));
     solved = sums_hold(cnt_arr);
+    if (solved) frame_.show_in_room();
   }
   frame_.verdict(skip || solved);
 }

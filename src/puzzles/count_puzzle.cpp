@@ -108,6 +108,7 @@ void count_puzzle::check_fun() {
   }
   world().log().info("cnt..." + std::to_string(row) + "..." + std::to_string(column));
   if (row == kSum && column == kSum) {
+    frame_.show_in_room();
     frame_.verdict(true);
     return;
   }

@@ -479,6 +479,21 @@ void PuzzleFrame::solve(const std::string& line) {
   owner_.invoke("open_fun", kOpenDelay);
 }
 
+void PuzzleFrame::show_in_room() const {
+  Node* hotspot = owner_.world().shared<Zoom_Touch::Shared>().current_zoom_mc.get();
+  Node* look = hotspot ? hotspot->child("object") : nullptr;
+  Node* places = look ? look->child("pieces") : nullptr;
+  if (!places) return;
+  for (int i = 1; i <= data_->total_objects; ++i) {
+    Node* n = piece(i);
+    const Property* rec = n ? record_of(*n) : nullptr;
+    Node* place = rec ? places->child("s" + std::to_string(rec->val)) : nullptr;
+    if (!place || !place->sprite() || !n->sprite()) continue;
+    place->sprite()->picture = n->sprite()->picture;
+    place->set_active(true);
+  }
+}
+
 void PuzzleFrame::open_fun() {
   Global* g = global();
   if (!g) return;

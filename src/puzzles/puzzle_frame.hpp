@@ -156,6 +156,11 @@ class PuzzleFrame {
   void verdict(bool solved);
   // `line` is the solve's log line.
   void solve(const std::string& line = "sucesss");
+  // For a solve the player found (never a skip): the room's look of the view shows the
+  // arrangement where it offers places for it, "object/pieces/s<k>" of the hotspot taking the
+  // picture of the piece on slot k. No save keeps an arrangement, so after a Resume those places
+  // stay hidden and the look shows only what it draws itself.
+  void show_in_room() const;
   void open_fun();
   // The start of every deactivation: "skip" hidden; false when an inner view covers the
   // puzzle, which then keeps everything as it is.

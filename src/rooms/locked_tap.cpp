@@ -32,18 +32,32 @@ bool Locked_Tap::locked() const {
   return open && !open->active_self();
 }
 
+bool Locked_Tap::answers_tap(Global& g) const {
+  // The room's other handlers take no pointer under the menu or a drag either.
+  return !g.menu_open && g.mouse_enabled && !g.inner_open && reachable(g, node());
+}
+
 void Locked_Tap::on_pointer_up() {
   Global* g = Global::of(*this);
-  // The room's other handlers take no pointer under the menu or a drag either.
-  if (!g || g->menu_open || !g->mouse_enabled || g->inner_open || !reachable(*g, node())) return;
-  if (!locked()) return;
+  if (!g || !answers_tap(*g) || !locked()) return;
   g->Play_Sound("wrong_clk_snd");
+  rattle();
+  show_caption(*g);
+}
+
+void Locked_Tap::refuse_drop() {
+  Global* g = Global::of(*this);
+  if (!g || !locked()) return;
+  rattle();
+  show_caption(*g);
+}
+
+void Locked_Tap::rattle() {
   if (Node* panel = node().child("panel")) {
     shake_.kill(true);
     shake_ = world().tweens().shake_position(*panel, kShakeSeconds, {kShakeReach, 0, 0},
                                              kShakeVibrato, 0);
   }
-  show_caption(*g);
 }
 
 void Locked_Tap::show_caption(Global& g) {
@@ -62,6 +76,13 @@ void Locked_Tap::show_caption(Global& g) {
 void Locked_Tap::hide_caption() const {
   const Global* g = Global::of(*this);
   if (Node* tip = g ? g->canvas_find(kCaption) : nullptr) tip->set_active(false);
+}
+
+void Look_Tap::on_pointer_up() {
+  if (Global* g = Global::of(*this); g && answers_tap(*g)) {
+    g->Play_Sound("clk_snd");
+    show_caption(*g);
+  }
 }
 
 void Locked_Tap::on_disable() {

@@ -31,12 +31,31 @@ class Locked_Tap : public Behaviour {
   void on_disable() override;
 
   bool locked() const;
+  // An object dropped here and turned away: the same rattle and words as a tap, so the player
+  // looking at the door learns it wants another key (the refusal's sound is the drop's own).
+  void refuse_drop();
+
+ protected:
+  // Whether a tap reaches this node now: not under the menu, a drag or an inner view, and, with
+  // a view open, only inside that view.
+  bool answers_tap(Global& g) const;
+  void show_caption(Global& g);
 
  private:
-  void show_caption(Global& g);
+  void rattle();
   void hide_caption() const;
   Tween shake_;
   int shown_ = 0;  // counts captions shown, so an old one's timer leaves a newer one alone
+};
+
+// Scenery that looks as if it could be used (a trinket in a drawer, a trophy on the wall) and
+// answers a tap with a word about itself, so a player does not tap it again and again wondering
+// what it wants: the caption with the plain pick sound, no refusal sound and no shake, since
+// nothing was refused.
+class Look_Tap : public Locked_Tap {
+ public:
+  static constexpr const char* type_name = "Look_Tap";
+  void on_pointer_up() override;
 };
 
 }  // namespace lodge

@@ -5,7 +5,9 @@
 // It watches one hit target's flag: when the flag turns on during play, the card's "card"
 // child shows `delay` seconds later (after the step's own animation), stays `seconds`, and a
 // tap anywhere takes it away sooner (its collider covers the view, so that tap reaches nothing
-// else). A run that starts with the flag already on, a Resume past the act, never sees it.
+// else). A run that starts with the flag already on, a Resume past the act, does not see it
+// again; with a `seen_flag`, the card marks that clue once shown, so a player who left in the
+// moment between the drop and the card sees it at the next Resume, once the title has gone.
 
 #include "engine/behaviour.hpp"
 
@@ -19,6 +21,8 @@ class Act_Card : public Behaviour {
   int hit_flag = 0;
   float delay = 1.0f;
   float seconds = 4.5f;
+  // The `seen_arr` clue the card marks, and saves, when it shows; 0 for none.
+  int seen_flag = 0;
 
   void describe(Fields& f) override;
   std::string check() const override;
@@ -30,9 +34,13 @@ class Act_Card : public Behaviour {
 
  private:
   bool flag_on() const;
+  bool seen() const;
+  // Play is on: the title has gone and no view is open over the room.
+  bool in_play() const;
   Node* card() const;
   bool was_on_ = false;
-  int shown_ = 0;  // counts cards shown, so an old one's timer leaves a newer one alone
+  bool owed_ = false;  // begun in an earlier run that ended before its card showed
+  int shown_ = 0;      // counts cards shown, so an old one's timer leaves a newer one alone
 };
 
 }  // namespace lodge

@@ -260,6 +260,21 @@ TEST(LodgeProgram, RunsAndChecksScenesEndToEnd) {
       run_program(std::string("run --scene '") + LODGE_SOURCE_DIR + "/content/demo' --script '" +
                   LODGE_SOURCE_DIR + "/content/demo/demo.lodge'");
   EXPECT_EQ(demo_run.status, kExitPassed) << demo_run.output;
+  // The program ends at once after a run: the summary, on a pipe's buffered stdout, still
+  // comes out whole.
+  EXPECT_NE(demo_run.output.find("demo.lodge: passed, "), std::string::npos) << demo_run.output;
+  // A first start writes a fresh save, whole, before the program is gone.
+  const fs::path data = dir.path() / "data";
+  fs::create_directory(data);
+  write_file(script, "frames 1\n");
+  Ran saving = run_program("run --scene '" + std::string(LODGE_SCENES_DIR) + "/items' --script '" +
+                           script.string() + "' --data-dir '" + data.string() + "'");
+  EXPECT_EQ(saving.status, kExitPassed) << saving.output;
+  std::vector<fs::path> kept;
+  for (const auto& e : fs::directory_iterator(data)) kept.push_back(e.path());
+  ASSERT_EQ(kept.size(), 1u) << saving.output;
+  EXPECT_NE(kept[0].extension(), ".tmp");
+  EXPECT_GT(fs::file_size(kept[0]), 0u);
 }
 
 // `lodge` itself draws nothing; a script that takes a screenshot, and `lodge play`, run in the

@@ -340,6 +340,21 @@ TEST_F(LoaderTest, HostileFilesAreProblemsNotCrashesOrHangs) {
     for (const auto& p : r.problems) found |= p.text().find(c.problem) != std::string::npos;
     EXPECT_TRUE(found) << c.problem << "; first: " << r.problems[0].text();
   }
+  // Nesting up to the bound loads (a value inside 256 arrays and objects); one level more is
+  // named. The same holds for a fraction at 1e9 and one past it.
+  for (int levels : {255, 256}) {
+    World w(log, registry);
+    const std::string text = R"({"format": )" + std::string(levels, '[') + "0" +
+                             std::string(levels, ']') + R"(, "root": {"name": "S"}})";
+    const SceneLoadResult r = load(w, text);
+    EXPECT_EQ(r.ok(), levels == 255) << levels << ": " << (r.ok() ? "" : r.problems[0].text());
+  }
+  for (const char* number : {"1e9", "-1.0000001e9"}) {
+    World w(log, registry);
+    const SceneLoadResult r =
+        load(w, std::string(R"({"format": [)") + number + R"(], "root": {"name": "S"}})");
+    EXPECT_EQ(r.ok(), number[0] == '1') << number;
+  }
   // The last numbers a range may name still load, each once.
   World w(log, registry);
   EXPECT_TRUE(

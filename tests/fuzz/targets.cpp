@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,7 @@
 #include "backends/common/memory_log.hpp"
 #include "backends/desktop/picture_decoder.hpp"
 #include "engine/scene_loader.hpp"
+#include "engine/scene_value.hpp"
 #include "engine/world.hpp"
 #include "game/save_data.hpp"
 
@@ -33,6 +35,13 @@ void scene_loader(const std::uint8_t* data, std::size_t size) {
   MemoryLog log;
   World world(log, registry);
   std::string text(reinterpret_cast<const char*>(data), size);
+  // The scene's reader (its own text type, the indentation left out) takes exactly the texts
+  // nlohmann's parser takes.
+  {
+    SceneDocument doc;
+    SceneDocument::Failure failure;
+    if (doc.parse(text, failure) != nlohmann::json::accept(text)) std::abort();
+  }
   // Asset files are looked for in a folder that holds none.
   auto r = load_scene_text(world, text, "scene.json", "/nonexistent-fuzz-scene");
   if (!r.ok()) return;

@@ -34,10 +34,10 @@ TEST(HitScript, APendingSingleHitBoardIsATaggedTrigger) {
   EXPECT_EQ(bare->get<HitScript>()->Board_val, 5);
 }
 
-// A locked door is dropped onto, never tapped; tapped while shut it still answers: its panel
-// shakes, the refusal's sound plays and its caption shows for a moment. Open, or under the
-// menu, a tap gets nothing, and leaving the room takes the caption with it.
-TEST(HitScript, ALockedBoardAnswersATapWithARattleAndItsCaption) {
+// A locked door is dropped onto, never tapped; tapped while shut (or given the wrong object) it
+// still answers: its panel shakes, the refusal's sound plays and its caption shows for a moment.
+// Open, or under the menu, a tap gets nothing, and leaving the room takes the caption with it.
+TEST(HitScript, ALockedBoardAnswersATapOrAWrongDropWithARattleAndItsCaption) {
   DataFolder data;
   ItemRun run(data);
   const Vec3 home = run.node("Bg1/board7/panel")->local_position();
@@ -62,12 +62,47 @@ TEST(HitScript, ALockedBoardAnswersATapWithARattleAndItsCaption) {
   EXPECT_FALSE(run.active("caption"));
   run.node("Bg1")->set_active(true);
 
+  // The wrong object dropped on it gets the same answer where the player looks, with the
+  // drop's one refusal sound.
+  DataFolder wrong_key;
+  ItemRun dropped(wrong_key, [](Global& g) {
+    g.inv_arr = {0, 0, 0, 0, 8};
+    g.obj_arr[8] = true;
+  });
+  dropped.drag_item(8, "Bg1/board7");
+  EXPECT_FALSE(dropped.global().hit_arr[7]);
+  EXPECT_EQ(dropped.audio.plays("wrong"), 1u);
+  ASSERT_TRUE(dropped.active("caption"));
+  EXPECT_EQ(dropped.node("caption/text")->text()->text, "Locked.");
+  dropped.wait(0.1f);
+  EXPECT_NE(dropped.node("Bg1/board7/panel")->local_position(), home);
+
   DataFolder opened;
   ItemRun after(opened, [](Global& g) { g.hit_arr[7] = true; });
   after.node("Bg1/board7")->collider()->set_enabled(true);  // even where a tap could reach it
   after.tap("Bg1/board7");
   EXPECT_EQ(after.audio.plays("wrong"), 0u);
   EXPECT_FALSE(after.active("caption"));
+}
+
+// Scenery that answers a tap says its word with the plain pick sound: no refusal, nothing moves,
+// and it keeps to the same reach as a lock (not under the menu).
+TEST(HitScript, SceneryThatLooksUsableAnswersATapWithItsCaptionAndNoRefusal) {
+  DataFolder data;
+  ItemRun run(data);
+  const Vec3 home = run.node("Bg1/trophy")->local_position();
+  run.tap("Bg1/trophy");
+  ASSERT_TRUE(run.active("caption"));
+  EXPECT_EQ(run.node("caption/text")->text()->text, "Just a trophy.");
+  EXPECT_EQ(run.audio.plays("wrong"), 0u);
+  EXPECT_EQ(run.audio.plays("tock"), 1u);
+  run.wait(0.2f);
+  EXPECT_EQ(run.node("Bg1/trophy")->local_position(), home);
+  run.wait(2.4f);
+  EXPECT_FALSE(run.active("caption"));
+  run.global().menu_open = true;
+  run.tap("Bg1/trophy");
+  EXPECT_FALSE(run.active("caption"));
 }
 
 TEST(HitScript, AFinishedBoardComesBackFinished) {

@@ -14,9 +14,13 @@ using testing::GameRun;
 // The scene tests/scenes/puzzles: views 1 to 8 hold one puzzle each, view 9 the clues of
 // views 1 to 4; slot k of a 3 × 3 grid stands at x = 1.2 (column − 2), y = 1.2 (2 − row).
 struct PuzzleRun : GameRun {
-  explicit PuzzleRun(const DataFolder& d) : GameRun(d.path, "puzzles") {
-    tap("Title/Play_Page/NewGame");
-    tap("Title/inst/Play");
+  explicit PuzzleRun(const DataFolder& d, bool resume = false) : GameRun(d.path, "puzzles") {
+    if (resume) {
+      tap("Title/Play_Page/Resume");
+    } else {
+      tap("Title/Play_Page/NewGame");
+      tap("Title/inst/Play");
+    }
     frames(1);
   }
   static Vec3 slot(int k) {
@@ -242,6 +246,40 @@ TEST(PuzzleFrame, TheSolveClosesOnlyItsOwnViewAndSolvesOnlyItsOwnHotspot) {
   EXPECT_FALSE(run.node("Bg1/Zoom6")->collider()->enabled());
   EXPECT_TRUE(run.node("Bg1/Zoom6/object")->active_self());
   EXPECT_FALSE(run.node("Bg1/Zoom8/object")->active_self());
+}
+
+// A solve the player found shows in the room's look, each piece's picture on the place of its
+// slot; a skip shows no arrangement, and after a Resume (no save keeps one) the places stay hidden.
+TEST(PuzzleFrame, TheRoomShowsTheArrangementAFoundSolveLeftAndNoOther) {
+  DataFolder data;
+  {
+    PuzzleRun run(data);
+    run.open(8);
+    run.tap_at(PuzzleRun::slot(1));
+    run.tap_at(PuzzleRun::slot(5));
+    run.wait(0.7f);
+    ASSERT_TRUE(run.global().code_arr[8]);
+    auto shown = [&](int slot) {
+      Node* place = run.node("Bg1/Zoom8/object/pieces/s" + std::to_string(slot));
+      return place->active_self() ? place->sprite()->picture : nullptr;
+    };
+    auto picture = [&](int i) {
+      return run.node("zoom_container/zoom8/puzzle/b" + std::to_string(i))->sprite()->picture;
+    };
+    EXPECT_EQ(shown(5), picture(1));
+    EXPECT_EQ(shown(1), picture(5));
+    for (int k : {2, 3, 4, 6, 7, 8, 9}) EXPECT_EQ(shown(k), picture(k)) << "slot " << k;
+
+    run.open(6);
+    run.wait(10.1f);
+    run.tap("zoom_container/skip");
+    run.wait(0.5f);
+    ASSERT_TRUE(run.global().code_arr[6]);
+    EXPECT_FALSE(run.node("Bg1/Zoom6/object/pieces/s1")->active_self());
+  }
+  PuzzleRun again(data, /*resume=*/true);
+  EXPECT_TRUE(again.active("Bg1/Zoom8/object"));
+  EXPECT_FALSE(again.node("Bg1/Zoom8/object/pieces/s1")->active_self());
 }
 
 }  // namespace
