@@ -170,7 +170,7 @@ Module['hold'] = function (on) {
   Module['_lodge_web_hold'](on ? 1 : 0);
 };
 Module['status'] = function () {
-  return JSON.parse(Module['ccall']('lodge_web_status', 'string', [], []));
+  return JSON.parse(UTF8ToString(Module['_lodge_web_status']()));
 };
 Module['node'] = function (path) {
   return lodgeWithText(String(path), function (p) {

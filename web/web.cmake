@@ -61,10 +61,13 @@ function(lodge_web_targets)
     target_link_libraries(${target} PRIVATE lodge_web lodge_behaviours_recorded)
     set_target_properties(${target} PROPERTIES OUTPUT_NAME hollow_lodge RUNTIME_OUTPUT_DIRECTORY ${out})
     # No eval or new Function in the module's own script either: a portal page's script policy
-    # may forbid them, and the game has no use for them.
+    # may forbid them, and the game has no use for them. The script reads only the settings the
+    # page (web/page.js) and the saves' opener (web/pre.js) give it, and decodes text with the
+    # browser's own decoder, which every browser the page runs in has.
     target_link_options(${target} PRIVATE
       -sENVIRONMENT=web -sMODULARIZE=1 -sEXPORT_NAME=createHollowLodge -sDYNAMIC_EXECUTION=0
-      -sEXPORTED_RUNTIME_METHODS=FS,ccall -sEXPORTED_FUNCTIONS=_main,_malloc,_free -lidbfs.js
+      -sTEXTDECODER=2 "-sINCOMING_MODULE_JS_API=[print,printErr,instantiateWasm,preInit,preRun]"
+      -sEXPORTED_RUNTIME_METHODS=FS -sEXPORTED_FUNCTIONS=_main,_malloc,_free -lidbfs.js
       --js-library ${web}/lodge_library.js --pre-js ${web}/pre.js)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
                  ${web}/lodge_library.js ${web}/pre.js)

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -97,10 +96,10 @@ class ManifestCatalog : public AssetCatalog {
   bool exists(const std::string& file) const override { return files_.count(file) > 0; }
   std::optional<std::pair<int, int>> picture_size(const std::string& file) const override;
   const File* find(const std::string& file) const;
-  const std::unordered_map<std::string, File>& files() const { return files_; }
+  const std::map<std::string, File>& files() const { return files_; }
 
  private:
-  std::unordered_map<std::string, File> files_;
+  std::map<std::string, File> files_;
 };
 
 }  // namespace lodge

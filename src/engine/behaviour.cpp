@@ -30,11 +30,14 @@ void Behaviour::schedule(float delay, std::function<void()> fn) {
   world().schedule(*this, delay, std::move(fn));
 }
 
+void Behaviour::invoke_member(Member fn, float delay_seconds) {
+  schedule(delay_seconds, [this, fn] { (this->*fn)(); });
+}
+
 bool Behaviour::invoke(std::string_view operation, float delay_seconds) {
   auto it = type_->operations.find(operation);
   if (it == type_->operations.end()) return false;
-  const Fields::Call fn = it->second;
-  schedule(delay_seconds, [this, fn] { (this->*fn)(); });
+  invoke_member(it->second, delay_seconds);
   return true;
 }
 

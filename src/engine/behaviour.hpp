@@ -65,8 +65,8 @@ class Behaviour {
   // even with delay 0, also when the node is inactive by then. Destroying the node drops it.
   template <class B>
   void invoke(void (B::*fn)(), float delay_seconds) {
-    B* self = static_cast<B*>(this);
-    schedule(delay_seconds, [self, fn] { (self->*fn)(); });
+    // As a member of Behaviour, which B is: one wrapper for every class's operations.
+    invoke_member(static_cast<Member>(fn), delay_seconds);
   }
   // Runs `fn` later by the same rules, for a step that must carry what it was scheduled for
   // (the visit of a view it belongs to, the node it acts on).
@@ -81,6 +81,8 @@ class Behaviour {
  private:
   friend class Node;
   friend class World;
+  using Member = void (Behaviour::*)();
+  void invoke_member(Member fn, float delay_seconds);
   void schedule(float delay, std::function<void()> fn);
 
   Node* node_ = nullptr;

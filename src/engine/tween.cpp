@@ -178,8 +178,12 @@ Vec3 shake_offset(const Core& c, double pos) {
 void start(Core& c) {
   c.started = true;
   if (c.kind == Kind::sequence) {
-    std::stable_sort(c.items.begin(), c.items.end(),
-                     [](const Core::Item& a, const Core::Item& b) { return a.start < b.start; });
+    // Stable, as the order items were added in breaks ties. A timeline holds a few items,
+    // nearly always added in order: each finds its place among those before it (after any of
+    // the same time), as a merge sort would place it, with far less code.
+    auto later = [](double t, const Core::Item& i) { return t < i.start; };
+    for (auto it = c.items.begin(); it != c.items.end(); ++it)
+      std::rotate(std::upper_bound(c.items.begin(), it, it->start, later), it, it + 1);
     c.pos = 0;
     c.passed = -1;
     return;
@@ -299,11 +303,14 @@ bool seek(Core& s, double to, bool callbacks, const Run& run) {
   bool forward = to >= s.pos && !s.before;
   s.pos = to;
   std::size_t n = s.items.size();
+  // Every callback after where the playhead was runs, those of one time included; one that a
+  // callback's own seek already ran is not run again.
+  const double from = s.passed;
   for (std::size_t k = 0; k < n; ++k) {
     Core::Item& item = s.items[forward ? k : n - 1 - k];
     if (item.tween) {
       if (!drive(*item.tween, to - item.start, forward, run)) return false;
-    } else if (forward && s.passed < item.start && item.start <= to) {
+    } else if (forward && from < item.start && s.passed <= item.start && item.start <= to) {
       s.passed = item.start;
       if (callbacks && !call(item.callback, run)) return false;
     }

@@ -311,7 +311,7 @@ namespace {
 // is its list of sibling indices from the root; a parent's list is a prefix of its child's,
 // so it compares lower. Every parent's children are counted once, however many tie.
 BoxCollider* latest_in_tree(const std::vector<BoxCollider*>& tied) {
-  std::unordered_map<const Node*, std::size_t> index;
+  std::map<const Node*, std::size_t> index;
   auto sibling_index = [&index](const Node* n) {
     auto it = index.find(n);
     if (it != index.end()) return it->second;

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/assets.hpp"
@@ -221,7 +221,7 @@ class World {
   Random random_;
   std::unique_ptr<Tweens> tweens_;
   std::shared_ptr<Node> root_;
-  std::unordered_map<const void*, std::shared_ptr<void>> shared_;
+  std::map<const void*, std::shared_ptr<void>> shared_;
 
   double time_ = 0;
   float delta_ = 0;
@@ -233,7 +233,7 @@ class World {
 
   std::vector<BoxCollider*> colliders_;          // active and enabled
   mutable std::vector<BoxCollider*> pick_ties_;  // kept to spare each pick an allocation
-  std::unordered_map<std::uint64_t, BoxCollider*> all_colliders_;
+  std::map<std::uint64_t, BoxCollider*> all_colliders_;
   std::uint64_t collider_ids_ = 0;
   struct Overlap {
     std::uint64_t a, b;

@@ -53,12 +53,10 @@ std::string gap_problem(const PuzzleData& d, int gap_piece, SearchResult* fewest
 
 }  // namespace puzzles
 
-template <int K>
-empty_puzzle<K>::empty_puzzle()
-    : FramedPuzzle(data(), puzzles::shared_in<Shared>, {.preview = false}) {}
+EmptyPuzzleRules::EmptyPuzzleRules(PuzzleFrame::SharedOf shared_of)
+    : FramedPuzzle(data(), shared_of, {.preview = false}) {}
 
-template <int K>
-const PuzzleData& empty_puzzle<K>::data() {
+const PuzzleData& EmptyPuzzleRules::data() {
   static const PuzzleData d{.total_objects = 3,
                             .ans_arr = {1, 3, 2},
                             .main_arr = {{},
@@ -75,14 +73,12 @@ const PuzzleData& empty_puzzle<K>::data() {
   return d;
 }
 
-template <int K>
-void empty_puzzle<K>::describe(Fields& f) {
-  describe_frame_of<empty_puzzle>(f);
-  f.operation("move_enab_fun", &empty_puzzle::move_enab_fun);
+void EmptyPuzzleRules::describe(Fields& f) {
+  describe_frame_of<EmptyPuzzleRules>(f);
+  f.operation("move_enab_fun", &EmptyPuzzleRules::move_enab_fun);
 }
 
-template <int K>
-std::string empty_puzzle<K>::check() const {
+std::string EmptyPuzzleRules::check() const {
   std::string report;
   if (!puzzles::pieces_in_place(*this, data().total_objects, report)) return report;
   Digest inputs = puzzles::proof_inputs("gap 1");
@@ -93,8 +89,7 @@ std::string empty_puzzle<K>::check() const {
   return report;
 }
 
-template <int K>
-std::string empty_puzzle<K>::author_figures() const {
+std::string EmptyPuzzleRules::author_figures() const {
   return puzzles::author_figure([&] {
     puzzles::SearchResult fewest;
     puzzles::gap_problem(data(), empty_val, &fewest);
@@ -102,19 +97,16 @@ std::string empty_puzzle<K>::author_figures() const {
   });
 }
 
-template <int K>
-void empty_puzzle<K>::start() {
+void EmptyPuzzleRules::start() {
   if (!frame_.global() || !frame_.prepare_pieces()) return;
   frame_.shared().mclip2 = frame_.piece(empty_val);
 }
 
-template <int K>
-void empty_puzzle<K>::update() {
+void EmptyPuzzleRules::update() {
   if (new_press_on_puzzle()) click_fun();
 }
 
-template <int K>
-void empty_puzzle<K>::click_fun() {
+void EmptyPuzzleRules::click_fun() {
   puzzles::FrameShared& s = frame_.shared();
   Node* target = s.current_target.get();
   if (!target) return;
@@ -141,18 +133,17 @@ void empty_puzzle<K>::click_fun() {
   if (next_to_gap || !data().move_condition) {
     g->Play_Sound("move_btn_snd");
     frame_.swap_places(*target, *gap, kMoveSeconds);
-    invoke(&empty_puzzle::check_fun, kCheckDelay);
+    invoke(&EmptyPuzzleRules::check_fun, kCheckDelay);
     return;
   }
   frame_.refuse_feedback({target});
   // The refused piece goes back to its own layer: left raised, it would hide its neighbours.
   set_order(*target, rec->sort_order);
   s.mclip1 = nullptr;
-  invoke(&empty_puzzle::move_enab_fun, kRefusalDelay);
+  invoke(&EmptyPuzzleRules::move_enab_fun, kRefusalDelay);
 }
 
-template <int K>
-void empty_puzzle<K>::check_fun() {
+void EmptyPuzzleRules::check_fun() {
   const bool skip = frame_.take_skip();
   puzzles::FrameShared& s = frame_.shared();
   int count = 0;
@@ -179,16 +170,11 @@ void empty_puzzle<K>::check_fun() {
   move_enab_fun();
 }
 
-template <int K>
-void empty_puzzle<K>::on_disable() {
+void EmptyPuzzleRules::on_disable() {
   // The gap stays the same node: it is back on its home slot with every other piece.
   Node* gap = frame_.shared().mclip2.get();
   frame_.reset_pieces();
   frame_.shared().mclip2 = gap;
 }
-
-template class empty_puzzle<1>;
-template class empty_puzzle<2>;
-template class empty_puzzle<3>;
 
 }  // namespace lodge

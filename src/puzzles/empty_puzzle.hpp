@@ -16,15 +16,12 @@ namespace lodge {
 
 inline constexpr std::array<const char*, 3> kEmptyPuzzleNames = {"empty1", "empty2", "empty3"};
 
-template <int K>
-class empty_puzzle : public puzzles::FramedPuzzle {
+// The rules of the three classes, built once: a class differs from the others only by its name
+// and its own shared state (presses, the moving piece).
+class EmptyPuzzleRules : public puzzles::FramedPuzzle {
  public:
-  static_assert(K >= 1 && K <= 3);
-  static constexpr const char* type_name = kEmptyPuzzleNames[K - 1];
   static constexpr int empty_val = 1;  // the gap is b1
-  struct Shared : puzzles::FrameShared {};
 
-  empty_puzzle();
   static const puzzles::PuzzleData& data();
 
   void describe(Fields& f) override;
@@ -37,14 +34,24 @@ class empty_puzzle : public puzzles::FramedPuzzle {
   void click_fun();
   void check_fun();
   void move_enab_fun() { frame_.shared().move = true; }
+
+ protected:
+  explicit EmptyPuzzleRules(puzzles::PuzzleFrame::SharedOf shared_of);
+};
+
+template <int K>
+class empty_puzzle : public EmptyPuzzleRules {
+ public:
+  static_assert(K >= 1 && K <= 3);
+  static constexpr const char* type_name = kEmptyPuzzleNames[K - 1];
+  struct Shared : puzzles::FrameShared {};
+
+  empty_puzzle() : EmptyPuzzleRules(puzzles::shared_in<Shared>) {}
 };
 
 using empty1 = empty_puzzle<1>;
 using empty2 = empty_puzzle<2>;
 using empty3 = empty_puzzle<3>;
-extern template class empty_puzzle<1>;
-extern template class empty_puzzle<2>;
-extern template class empty_puzzle<3>;
 
 namespace puzzles {
 struct SearchResult;

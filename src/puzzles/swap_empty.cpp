@@ -83,11 +83,10 @@ std::string free_cell_problem(const PuzzleData& d, const std::vector<int>& kinds
 
 }  // namespace puzzles
 
-template <int K>
-swap_empty<K>::swap_empty() : FramedPuzzle(data(), puzzles::shared_in<Shared>, {}) {}
+SwapEmptyRules::SwapEmptyRules(PuzzleFrame::SharedOf shared_of)
+    : FramedPuzzle(data(), shared_of, {}) {}
 
-template <int K>
-const PuzzleData& swap_empty<K>::data() {
+const PuzzleData& SwapEmptyRules::data() {
   static const PuzzleData d{.total_objects = 4,
                             .ans_arr = {2, 1, 4, 3},
                             .main_arr = {{},
@@ -112,14 +111,12 @@ const PuzzleData& swap_empty<K>::data() {
   return d;
 }
 
-template <int K>
-void swap_empty<K>::describe(Fields& f) {
-  describe_frame_of<swap_empty>(f);
-  f.operation("move_enab_fun", &swap_empty::move_enab_fun);
+void SwapEmptyRules::describe(Fields& f) {
+  describe_frame_of<SwapEmptyRules>(f);
+  f.operation("move_enab_fun", &SwapEmptyRules::move_enab_fun);
 }
 
-template <int K>
-std::string swap_empty<K>::check() const {
+std::string SwapEmptyRules::check() const {
   std::string report;
   const int n = data().total_objects;
   if (!puzzles::pieces_in_place(*this, n, report)) return report;
@@ -132,8 +129,7 @@ std::string swap_empty<K>::check() const {
   return report;
 }
 
-template <int K>
-std::vector<int> swap_empty<K>::piece_kinds() const {
+std::vector<int> SwapEmptyRules::piece_kinds() const {
   // The start step makes b1 and b2 movable; a record the scene gives a later piece keeps its
   // kind, and a piece without one is a free cell.
   std::vector<int> kinds;
@@ -144,8 +140,7 @@ std::vector<int> swap_empty<K>::piece_kinds() const {
   return kinds;
 }
 
-template <int K>
-std::string swap_empty<K>::author_figures() const {
+std::string SwapEmptyRules::author_figures() const {
   if (!puzzles::missing_pieces(node(), data().total_objects).empty()) return {};
   return puzzles::author_figure([&] {
     puzzles::SearchResult fewest;
@@ -154,20 +149,17 @@ std::string swap_empty<K>::author_figures() const {
   });
 }
 
-template <int K>
-void swap_empty<K>::start() {
+void SwapEmptyRules::start() {
   if (!frame_.global() || !frame_.prepare_pieces()) return;
   for (int i = 1; i <= 2 && i <= data().total_objects; ++i)
     if (Property* rec = frame_.record(i)) rec->pro = kMovable;
 }
 
-template <int K>
-void swap_empty<K>::update() {
+void SwapEmptyRules::update() {
   if (new_press_on_puzzle()) click_fun();
 }
 
-template <int K>
-void swap_empty<K>::click_fun() {
+void SwapEmptyRules::click_fun() {
   puzzles::FrameShared& s = frame_.shared();
   Node* target = s.current_target.get();
   if (!target) return;
@@ -203,17 +195,16 @@ void swap_empty<K>::click_fun() {
     g->Play_Sound("move_btn_snd");
     swap_Sequence = frame_.pop(*held);
     frame_.swap_places(*held, *target, kMoveSeconds);
-    invoke(&swap_empty::check_fun, kCheckDelay);
+    invoke(&SwapEmptyRules::check_fun, kCheckDelay);
     return;
   }
   frame_.refuse_feedback({held, target});
   set_order(*target, rec->sort_order);
   s.mclip2 = nullptr;
-  invoke(&swap_empty::move_enab_fun, kRefusalDelay);
+  invoke(&SwapEmptyRules::move_enab_fun, kRefusalDelay);
 }
 
-template <int K>
-void swap_empty<K>::check_fun() {
+void SwapEmptyRules::check_fun() {
   const bool skip = frame_.take_skip();
   puzzles::FrameShared& s = frame_.shared();
   std::string text;
@@ -243,13 +234,8 @@ void swap_empty<K>::check_fun() {
   frame_.verdict(skip || count >= data().total_objects);
 }
 
-template <int K>
-void swap_empty<K>::on_disable() {
+void SwapEmptyRules::on_disable() {
   if (frame_.reset_pieces()) swap_Sequence.kill();
 }
-
-template class swap_empty<1>;
-template class swap_empty<2>;
-template class swap_empty<3>;
 
 }  // namespace lodge

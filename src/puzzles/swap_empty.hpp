@@ -19,14 +19,10 @@ namespace lodge {
 inline constexpr std::array<const char*, 3> kSwapEmptyNames = {"swap_empty1", "swap_empty2",
                                                                "swap_empty3"};
 
-template <int K>
-class swap_empty : public puzzles::FramedPuzzle {
+// The rules of the three classes, built once: a class differs from the others only by its name
+// and its own shared state (presses, the held piece).
+class SwapEmptyRules : public puzzles::FramedPuzzle {
  public:
-  static_assert(K >= 1 && K <= 3);
-  static constexpr const char* type_name = kSwapEmptyNames[K - 1];
-  struct Shared : puzzles::FrameShared {};
-
-  swap_empty();
   static const puzzles::PuzzleData& data();
 
   Sequence swap_Sequence;
@@ -42,17 +38,27 @@ class swap_empty : public puzzles::FramedPuzzle {
   void check_fun();
   void move_enab_fun() { frame_.shared().move = true; }
 
+ protected:
+  explicit SwapEmptyRules(puzzles::PuzzleFrame::SharedOf shared_of);
+
  private:
   // What each piece is at the start (movable, a free cell or fixed), from the pieces in place.
   std::vector<int> piece_kinds() const;
 };
 
+template <int K>
+class swap_empty : public SwapEmptyRules {
+ public:
+  static_assert(K >= 1 && K <= 3);
+  static constexpr const char* type_name = kSwapEmptyNames[K - 1];
+  struct Shared : puzzles::FrameShared {};
+
+  swap_empty() : SwapEmptyRules(puzzles::shared_in<Shared>) {}
+};
+
 using swap_empty1 = swap_empty<1>;
 using swap_empty2 = swap_empty<2>;
 using swap_empty3 = swap_empty<3>;
-extern template class swap_empty<1>;
-extern template class swap_empty<2>;
-extern template class swap_empty<3>;
 
 namespace puzzles {
 struct SearchResult;

@@ -215,6 +215,23 @@ TEST_F(TweenTest, SequenceTweensTakeTheirStartWhenReached) {
   EXPECT_EQ(n.local_position(), Vec3(1, 1, 0));
 }
 
+// The timeline runs by time, whatever order its items were added in; items of the same time
+// run in the order they were added.
+TEST_F(TweenTest, SequenceItemsRunByTimeAndTiesInTheOrderAdded) {
+  Node& n = world.create_node("n");
+  std::vector<std::string> seen;
+  Sequence seq = tweens.sequence();
+  seq.append_interval(0.5f)
+      .append_callback([&] { seen.push_back(at_frame("a")); })
+      .append_callback([&] { seen.push_back(at_frame("b")); })
+      .insert(0.1f, tweens.local_move_x(n, 1, 0.1f).on_complete([&] {
+        seen.push_back(at_frame("inserted"));
+      }))
+      .append_callback([&] { seen.push_back(at_frame("c")); });
+  run_to(40);
+  EXPECT_EQ(seen, (std::vector<std::string>{"inserted@12", "a@30", "b@30", "c@30"}));
+}
+
 TEST_F(TweenTest, JoinedTweensRunTogether) {
   Node& n = world.create_node("n");
   Sequence seq = tweens.sequence();

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <deque>
-#include <unordered_map>
+#include <map>
 
 #include "backends/web/web_pictures.hpp"
 #include "platform/http.hpp"
@@ -30,7 +30,7 @@ class FetchHttp : public Http {
 
  private:
   WebPictures* pictures_;
-  std::unordered_map<Request, Done> pending_;
+  std::map<Request, Done> pending_;
   std::deque<std::pair<Request, Response>> done_;
   Request next_ = 1;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "backends/web/web_js.hpp"
@@ -41,7 +41,7 @@ class WebAudio : public Audio {
   void fetch(int id, const std::string& file);
 
   const ManifestCatalog* manifest_;
-  std::unordered_map<std::string, int> clips_;
+  std::map<std::string, int> clips_;
   std::vector<std::string> clip_files_;  // by id - 1
   // Each voice's clip id: -1 for none, kReleased for a number free to be given again.
   static constexpr int kReleased = -2;

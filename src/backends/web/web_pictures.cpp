@@ -1,7 +1,5 @@
 #include "backends/web/web_pictures.hpp"
 
-#include <algorithm>
-
 #include "backends/web/web_js.hpp"
 
 namespace lodge {
@@ -47,9 +45,9 @@ std::uint64_t WebPictures::bytes_of(const std::string& file) const {
 bool WebPictures::request_more(std::size_t count) {
   if (!manifest_) return false;
   if (!ahead_listed_) {
+    // The list is in name order: rooms before zoom views, as files are named.
     for (auto& [file, f] : manifest_->files())
       if (f.width > 0) ahead_.push_back(file);
-    std::sort(ahead_.begin(), ahead_.end());  // rooms before zoom views, as files are named
     ahead_listed_ = true;
   }
   for (; ahead_at_ < ahead_.size() && count > 0; ++ahead_at_)

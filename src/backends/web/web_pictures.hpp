@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/asset_catalog.hpp"
@@ -47,12 +47,12 @@ class WebPictures {
 
  private:
   struct Made {
-    std::unordered_map<const Picture*, int> ids;
+    std::map<const Picture*, int> ids;
   };
   std::shared_ptr<const Picture> adopt(std::unique_ptr<Picture> picture, int id);
 
   const ManifestCatalog* manifest_;
-  std::unordered_map<std::string, int> files_;
+  std::map<std::string, int> files_;
   std::vector<std::string> ahead_;  // the package's pictures, in the order they are fetched
   std::size_t ahead_at_ = 0;
   bool ahead_listed_ = false;

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <string>
-#include <unordered_map>
 #include <utility>
 
 namespace lodge::nrbf {
@@ -115,7 +115,7 @@ class IdMap {
  private:
   std::array<std::pair<int32_t, std::size_t>, 8> small_{};
   std::size_t count_ = 0;
-  std::unordered_map<int32_t, std::size_t> large_;
+  std::map<int32_t, std::size_t> large_;
 };
 
 // An object whose members or items are still to come. Nesting lives on an explicit stack of
