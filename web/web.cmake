@@ -66,7 +66,7 @@ function(lodge_web_targets)
     # browser's own decoder, which every browser the page runs in has.
     target_link_options(${target} PRIVATE
       -sENVIRONMENT=web -sMODULARIZE=1 -sEXPORT_NAME=createHollowLodge -sDYNAMIC_EXECUTION=0
-      -sTEXTDECODER=2 "-sINCOMING_MODULE_JS_API=[print,printErr,instantiateWasm,preInit,preRun]"
+      -sTEXTDECODER=2 "-sINCOMING_MODULE_JS_API=[print,printErr,instantiateWasm,preInit,preRun,onRuntimeInitialized]"
       -sEXPORTED_RUNTIME_METHODS=FS -sEXPORTED_FUNCTIONS=_main,_malloc,_free -lidbfs.js
       --js-library ${web}/lodge_library.js --pre-js ${web}/pre.js)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
