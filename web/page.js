@@ -259,9 +259,9 @@
   // (held: no time passes, no sound, no input) until the phone is turned back. A touch screen's
   // first tap also asks for full screen where the browser allows it: not in a frame whose page
   // did not allow it, not on a portal's page unless its `lodgePortal.fullscreen` is true.
-  function phone(canvas, box, options) {
+  function phone(canvas, box, options, hold) {
     var touch = navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches;
-    if (!touch) return function () {};
+    if (!touch) return;
     var turn = document.createElement('div');
     turn.className = 'lodge-turn';
     turn.setAttribute('role', 'alert');
@@ -269,7 +269,10 @@
     // the strip between shows the paused game, dimmed.
     turn.style.cssText = 'position:absolute;inset:0;z-index:10;display:none;flex-direction:column;' +
       'background:rgba(8,6,5,0.6);color:#e8d3a6;font:600 26px/1.3 sans-serif;text-align:center;' +
-      'touch-action:none;user-select:none;-webkit-user-select:none';
+      'touch-action:none;user-select:none;-webkit-user-select:none;box-sizing:border-box;' +
+      // As the game's own box: the paused strip between the words is the game's.
+      'padding:env(safe-area-inset-top,0px) env(safe-area-inset-right,0px) ' +
+      'env(safe-area-inset-bottom,0px) env(safe-area-inset-left,0px)';
     var part = 'flex:1;display:flex;flex-direction:column;align-items:center;padding:16px;' +
                'background:#0c0907;';
     turn.innerHTML =
@@ -284,14 +287,13 @@
       '<div style="' + part + 'justify-content:flex-start;font-weight:400;font-size:18px;' +
       'color:#c9b48a">The lodge is played sideways.<br>The game waits until you turn it.</div>';
     box.appendChild(turn);
-    var game = null;
     // The page's own shape says it, whatever the phone reports as its orientation; it is
     // asked again at every change of it.
     var portrait = window.matchMedia('(orientation: portrait)');
     var check = function () {
       var on = portrait.matches;
       turn.style.display = on ? 'flex' : 'none';
-      if (game) game.hold(on);
+      hold('upright', on);
     };
     if (portrait.addEventListener) portrait.addEventListener('change', check);
     window.addEventListener('resize', check);
@@ -312,11 +314,30 @@
       }).catch(function () {});
     };
     canvas.addEventListener('pointerup', first);
-    // The game arrives later than the page: it is held at once if the phone is upright then.
-    return function (g) {
-      game = g;
-      check();
+  }
+
+  // What holds the game, by reason (the phone upright, the page out of sight): held while any
+  // does. Out of sight the page gets no frames, so no time passes, but its sound would play on
+  // behind another app or a locked screen until the browser stops the page.
+  function holder() {
+    var reasons = {}, game = null;
+    var apply = function () {
+      if (!game) return;
+      game.hold(Object.keys(reasons).some(function (k) { return reasons[k]; }));
     };
+    var hold = function (reason, on) {
+      reasons[reason] = on;
+      apply();
+    };
+    var seen = function () { hold('hidden', document.visibilityState === 'hidden'); };
+    document.addEventListener('visibilitychange', seen);
+    seen();
+    // The game arrives later than the page: it is held at once if it must be then.
+    hold.game = function (g) {
+      game = g;
+      apply();
+    };
+    return hold;
   }
 
   var offlineDone;
@@ -332,7 +353,10 @@
       var status = document.getElementById('status');
       var splash = document.getElementById('splash');
       var full = document.getElementById('full');
-      var phoneGame = phone(canvas, canvas.parentElement || document.body, options);
+      var hold = holder();
+      phone(canvas, canvas.parentElement || document.body, options, hold);
+      // A finger held still on the game is the game's press, not the browser's menu.
+      canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
       if (full) {
         full.addEventListener('click', function () {
           var box = canvas.parentElement || canvas;
@@ -400,7 +424,7 @@
         return createHollowLodge(config);
       }).then(function (game) {
         LodgePage.game = game;
-        phoneGame(game);
+        hold.game(game);
         // The portal's routing needs the site the game is played on.
         game.kiln_call(window.location.hostname);
         canvas.focus();

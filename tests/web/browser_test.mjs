@@ -838,6 +838,65 @@ test("the page's full-screen button leaves the game's controls to a finger, at e
   }
 });
 
+// A phone with a notch and a home bar, sideways and upright: the page keeps the game and its
+// full-screen button out of them.
+test("a phone's notch and home bar keep clear of the game and the full-screen button", async () => {
+  for (const [width, height, insets] of [[844, 390, { left: 47, right: 47, bottom: 21 }],
+                                         [390, 844, { top: 47, bottom: 34 }]]) {
+    const context = await newContext(list({}), phone(width, height));
+    const page = await context.newPage();
+    await (await context.newCDPSession(page)).send('Emulation.setSafeAreaInsetsOverride', { insets });
+    await page.goto(origin + '/');
+    await untilPlaying(page);
+    const { canvas, full } = await page.evaluate(() => Object.fromEntries(['canvas', 'full'].map((id) => {
+      const r = document.getElementById(id).getBoundingClientRect();
+      return [id, [r.left, r.top, r.right, r.bottom]];
+    })));
+    const safe = [insets.left ?? 0, insets.top ?? 0, width - (insets.right ?? 0), height - (insets.bottom ?? 0)];
+    assert.deepEqual(canvas, safe, `${width} x ${height}: the canvas`);
+    assert.ok(full[0] >= safe[0] && full[1] >= safe[1], `${width} x ${height}: the button at ${full}`);
+    await context.close();
+  }
+});
+
+// Out of sight (another app, a locked screen) the game waits as it does upright: silent, no
+// time passing; it plays on when seen again, unless the phone is upright by then. A finger held
+// on the game brings up no menu of the browser's.
+test('a page out of sight holds the game and its sound; a long press is the game\'s', async () => {
+  const context = await newContext(list({}), phone(844, 390));
+  const page = await openGame(context);
+  const seen = (visible) => page.evaluate((v) => {
+    Object.defineProperty(document, 'visibilityState', { value: v ? 'visible' : 'hidden', configurable: true });
+    Object.defineProperty(document, 'hidden', { value: !v, configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, visible);
+  await newGame(page);
+  assert.equal((await status(page)).sound, 'running');
+  assert.equal(await page.evaluate(() => document.getElementById('canvas').dispatchEvent(
+    new MouseEvent('contextmenu', { bubbles: true, cancelable: true }))), false, 'the menu was not kept off');
+
+  await seen(false);
+  await page.waitForFunction(() => window.LodgePage.game.status().held);
+  const away = await status(page);
+  assert.equal(away.sound, 'silent');
+  await page.waitForTimeout(300);
+  assert.equal((await status(page)).time, away.time, 'time passed out of sight');
+  await seen(true);
+  await page.waitForFunction(() => !window.LodgePage.game.status().held);
+  assert.equal((await status(page)).sound, 'running');
+
+  // Turned upright while away: seen again, it still waits for the phone to be turned back.
+  await seen(false);
+  await page.setViewportSize({ width: 390, height: 844 });
+  await seen(true);
+  await page.waitForTimeout(200);
+  assert.equal((await status(page)).held, true);
+  await page.setViewportSize({ width: 844, height: 390 });
+  await page.waitForFunction(() => !window.LodgePage.game.status().held);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
 test('page strings of any length are cut to 253 characters on the page side, and the game runs on', async () => {
   const context = await newContext();
   const page = await openGame(context, '/portal.html');
