@@ -306,6 +306,7 @@
       // A finger's release is what the browser counts as the player's gesture.
       if (e.pointerType !== 'touch') return;
       canvas.removeEventListener('pointerup', first);
+      turn.removeEventListener('pointerup', first);
       if (!wanted || !document.fullscreenEnabled || document.fullscreenElement) return;
       box.requestFullscreen({ navigationUI: 'hide' }).then(function () {
         // Some phones turn the page sideways on request once it is full screen.
@@ -314,6 +315,9 @@
       }).catch(function () {});
     };
     canvas.addEventListener('pointerup', first);
+    // A tap on the prompt too: where the phone turns a full-screen page sideways on request,
+    // the game is then the right way round for the player to turn to.
+    turn.addEventListener('pointerup', first);
   }
 
   // What holds the game, by reason (the phone upright, the page out of sight): held while any

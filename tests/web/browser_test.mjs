@@ -839,8 +839,9 @@ test("the page's full-screen button leaves the game's controls to a finger, at e
 });
 
 // A phone with a notch and a home bar, sideways and upright: the page keeps the game and its
-// full-screen button out of them.
-test("a phone's notch and home bar keep clear of the game and the full-screen button", async () => {
+// full-screen button out of them. Upright, a tap on the prompt is the first tap that asks for
+// full screen (a phone may then turn the page sideways itself).
+test("a phone's notch and home bar keep clear of the game and its button; the turn prompt's tap asks for full screen", async () => {
   for (const [width, height, insets] of [[844, 390, { left: 47, right: 47, bottom: 21 }],
                                          [390, 844, { top: 47, bottom: 34 }]]) {
     const context = await newContext(list({}), phone(width, height));
@@ -855,6 +856,12 @@ test("a phone's notch and home bar keep clear of the game and the full-screen bu
     const safe = [insets.left ?? 0, insets.top ?? 0, width - (insets.right ?? 0), height - (insets.bottom ?? 0)];
     assert.deepEqual(canvas, safe, `${width} x ${height}: the canvas`);
     assert.ok(full[0] >= safe[0] && full[1] >= safe[1], `${width} x ${height}: the button at ${full}`);
+    if (height > width) {
+      await finger(page, [width / 2, height * 0.2]);
+      assert.equal(await page.evaluate(() => document.fullscreenElement?.id), 'game');
+      assert.equal((await status(page)).held, true);
+      assert.equal((await node(page, 'Title/inst')).active, false, 'the tap went through the prompt');
+    }
     await context.close();
   }
 });
