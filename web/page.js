@@ -361,11 +361,17 @@
       phone(canvas, canvas.parentElement || document.body, options, hold);
       // A finger held still on the game is the game's press, not the browser's menu.
       canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
-      if (full) {
+      // Where the page can have no full screen (an iPhone's browser, a frame whose page did not
+      // allow it) or has it for good (installed, as an app that fills the screen), the button
+      // would do nothing when tapped: it is not shown.
+      var installed = window.matchMedia && matchMedia('(display-mode: fullscreen)').matches;
+      var box = canvas.parentElement || canvas;
+      if (full && (!document.fullscreenEnabled || !box.requestFullscreen || installed)) {
+        full.hidden = true;
+      } else if (full) {
         full.addEventListener('click', function () {
-          var box = canvas.parentElement || canvas;
           if (document.fullscreenElement) document.exitFullscreen();
-          else if (box.requestFullscreen) box.requestFullscreen().catch(function () {});
+          else box.requestFullscreen().catch(function () {});
           canvas.focus();
         });
         // In full screen the button offers the way back: corners pointing in, and its words.

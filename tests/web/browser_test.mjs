@@ -796,7 +796,7 @@ test('a finger takes the close button, an arrow and a title button from 18 px be
   await context.close();
 });
 
-test("a phone's first tap asks for full screen only where the page may have it", async () => {
+test("a phone's first tap asks for full screen only where the page may have it, and the button shows only there", async () => {
   // The shipped page alone, in a frame that allows it or not, and on a portal's own page.
   for (const [url, expected] of [['/', true], ['/framed.html?allow=1', true], ['/framed.html', false],
                                  ['/portal.html', false]]) {
@@ -813,6 +813,9 @@ test("a phone's first tap asks for full screen only where the page may have it",
     await game.waitForFunction(() => window.LodgePage.game.node('Title/inst').active);
     await page.waitForTimeout(300);
     assert.equal(await game.evaluate(() => !!document.fullscreenElement), expected, url);
+    if (!url.startsWith('/portal')) {
+      assert.equal(await game.evaluate(() => document.getElementById('full').checkVisibility()), expected, url);
+    }
     // A frame of another site's page may be refused the browser's store (this test's profile
     // blocks third-party storage); the game says so and plays on.
     assert.deepEqual(errors.filter((e) => !e.startsWith('[error] saves: ')), [], url);
