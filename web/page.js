@@ -260,8 +260,9 @@
   // first tap also asks for full screen where the browser allows it: not in a frame whose page
   // did not allow it, not on a portal's page unless its `lodgePortal.fullscreen` is true.
   function phone(canvas, box, options, hold) {
-    var touch = navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches;
-    if (!touch) return;
+    // A finger as the main pointer: a laptop's touch screen beside its mouse and keyboard is
+    // no phone, and its tall window of the game no reason to hold the game.
+    if (!window.matchMedia('(pointer: coarse)').matches) return;
     var turn = document.createElement('div');
     turn.className = 'lodge-turn';
     turn.setAttribute('role', 'alert');

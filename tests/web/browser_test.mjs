@@ -727,6 +727,20 @@ test('upright, a phone shows a prompt to turn it over the waiting game; turned, 
   await context.close();
 });
 
+test("a laptop's touch screen, its main pointer a mouse, is no phone: a tall window plays", async () => {
+  const context = await newContext(list({}), { viewport: { width: 600, height: 900 }, hasTouch: true });
+  // The emulated touch screen makes the main pointer a finger; a laptop's is its mouse.
+  await context.addInitScript(() => {
+    const own = window.matchMedia.bind(window);
+    window.matchMedia = (q) => (/pointer:\s*coarse/.test(q) ? { ...own(q), matches: false } : own(q));
+  });
+  const page = await openGame(context);
+  assert.equal(await turnPrompt(page), null);
+  assert.equal((await status(page)).held, false);
+  await newGame(page);
+  await context.close();
+});
+
 test('a finger takes the close button, an arrow and a title button from 18 px beside them; a mouse there misses', async () => {
   const context = await newContext(list({}), phone(844, 390));
   const page = await openGame(context);
