@@ -851,6 +851,16 @@ test("the page's full-screen button leaves the game's controls to a finger, at e
     assert.deepEqual(under, ['canvas', 'canvas', 'canvas', 'canvas'], `${width} x ${height}`);
     await finger(page, [r - 2, t + 2]);
     await until(page, 'Menu/setting_btn/close', true);
+    // The finger's first tap took the game to full screen; on the button, a finger's tap
+    // leaves it and goes back.
+    const button = await page.evaluate(() => {
+      const b = document.getElementById('full').getBoundingClientRect();
+      return [b.x + b.width / 2, b.y + b.height / 2];
+    });
+    for (const on of [false, true]) {
+      await finger(page, button);
+      await page.waitForFunction((o) => !!document.fullscreenElement === o, on);
+    }
     await context.close();
   }
 });
