@@ -727,6 +727,34 @@ test('upright, a phone shows a prompt to turn it over the waiting game; turned, 
   await context.close();
 });
 
+test('upright while the game loads, the splash and its bar show over the prompt, which comes with the title', async () => {
+  const context = await newContext(list({}), phone(390, 844));
+  let release;
+  const held = new Promise((r) => { release = r; });
+  await context.route(/hollow_lodge\.wasm$/, async (r) => { await held; await r.continue(); });
+  const page = await context.newPage();
+  await page.goto(origin + '/');
+  const top = () => page.evaluate(() => {
+    const b = document.getElementById('bar')?.getBoundingClientRect();
+    const turn = document.querySelector('.lodge-turn');
+    const shown = turn && getComputedStyle(turn).display !== 'none';
+    // The topmost of the page's own layers at the bar's place, the splash made to take taps
+    // for the look (it lets them through to the game).
+    const splash = document.getElementById('splash');
+    splash.style.pointerEvents = 'auto';
+    const at = document.elementFromPoint(b.x + b.width / 2, b.y + b.height / 2);
+    splash.style.pointerEvents = '';
+    return { shown, over: at.closest('.lodge-turn') ? 'prompt' : at.closest('#splash') ? 'splash' : at.id };
+  });
+  await page.waitForFunction(() => document.querySelector('.lodge-turn'));
+  assert.deepEqual(await top(), { shown: true, over: 'splash' });
+  release();
+  await untilPlaying(page);
+  await page.waitForFunction(() => !document.getElementById('splash'));
+  assert.match(await turnPrompt(page) ?? '(none)', /Turn your phone/);
+  await context.close();
+});
+
 test("a laptop's touch screen, its main pointer a mouse, is no phone: a tall window plays", async () => {
   const context = await newContext(list({}), { viewport: { width: 600, height: 900 }, hasTouch: true });
   // The emulated touch screen makes the main pointer a finger; a laptop's is its mouse.
