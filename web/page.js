@@ -259,9 +259,10 @@
   // (held: no time passes, no sound, no input) until the phone is turned back. A touch screen's
   // first tap also asks for full screen where the browser allows it: not in a frame whose page
   // did not allow it, not on a portal's page unless its `lodgePortal.fullscreen` is true.
-  function phone(canvas, box, options) {
-    var touch = navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches;
-    if (!touch) return function () {};
+  function phone(canvas, box, options, hold) {
+    // A finger as the main pointer: a laptop's touch screen beside its mouse and keyboard is
+    // no phone, and its tall window of the game no reason to hold the game.
+    if (!window.matchMedia('(pointer: coarse)').matches) return;
     var turn = document.createElement('div');
     turn.className = 'lodge-turn';
     turn.setAttribute('role', 'alert');
@@ -269,7 +270,10 @@
     // the strip between shows the paused game, dimmed.
     turn.style.cssText = 'position:absolute;inset:0;z-index:10;display:none;flex-direction:column;' +
       'background:rgba(8,6,5,0.6);color:#e8d3a6;font:600 26px/1.3 sans-serif;text-align:center;' +
-      'touch-action:none;user-select:none;-webkit-user-select:none';
+      'touch-action:none;user-select:none;-webkit-user-select:none;box-sizing:border-box;' +
+      // As the game's own box: the paused strip between the words is the game's.
+      'padding:env(safe-area-inset-top,0px) env(safe-area-inset-right,0px) ' +
+      'env(safe-area-inset-bottom,0px) env(safe-area-inset-left,0px)';
     var part = 'flex:1;display:flex;flex-direction:column;align-items:center;padding:16px;' +
                'background:#0c0907;';
     turn.innerHTML =
@@ -284,14 +288,13 @@
       '<div style="' + part + 'justify-content:flex-start;font-weight:400;font-size:18px;' +
       'color:#c9b48a">The lodge is played sideways.<br>The game waits until you turn it.</div>';
     box.appendChild(turn);
-    var game = null;
     // The page's own shape says it, whatever the phone reports as its orientation; it is
     // asked again at every change of it.
     var portrait = window.matchMedia('(orientation: portrait)');
     var check = function () {
       var on = portrait.matches;
       turn.style.display = on ? 'flex' : 'none';
-      if (game) game.hold(on);
+      hold('upright', on);
     };
     if (portrait.addEventListener) portrait.addEventListener('change', check);
     window.addEventListener('resize', check);
@@ -304,6 +307,7 @@
       // A finger's release is what the browser counts as the player's gesture.
       if (e.pointerType !== 'touch') return;
       canvas.removeEventListener('pointerup', first);
+      turn.removeEventListener('pointerup', first);
       if (!wanted || !document.fullscreenEnabled || document.fullscreenElement) return;
       box.requestFullscreen({ navigationUI: 'hide' }).then(function () {
         // Some phones turn the page sideways on request once it is full screen.
@@ -312,11 +316,33 @@
       }).catch(function () {});
     };
     canvas.addEventListener('pointerup', first);
-    // The game arrives later than the page: it is held at once if the phone is upright then.
-    return function (g) {
-      game = g;
-      check();
+    // A tap on the prompt too: where the phone turns a full-screen page sideways on request,
+    // the game is then the right way round for the player to turn to.
+    turn.addEventListener('pointerup', first);
+  }
+
+  // What holds the game, by reason (the phone upright, the page out of sight): held while any
+  // does. Out of sight the page gets no frames, so no time passes, but its sound would play on
+  // behind another app or a locked screen until the browser stops the page.
+  function holder() {
+    var reasons = {}, game = null;
+    var apply = function () {
+      if (!game) return;
+      game.hold(Object.keys(reasons).some(function (k) { return reasons[k]; }));
     };
+    var hold = function (reason, on) {
+      reasons[reason] = on;
+      apply();
+    };
+    var seen = function () { hold('hidden', document.visibilityState === 'hidden'); };
+    document.addEventListener('visibilitychange', seen);
+    seen();
+    // The game arrives later than the page: it is held at once if it must be then.
+    hold.game = function (g) {
+      game = g;
+      apply();
+    };
+    return hold;
   }
 
   var offlineDone;
@@ -332,12 +358,21 @@
       var status = document.getElementById('status');
       var splash = document.getElementById('splash');
       var full = document.getElementById('full');
-      var phoneGame = phone(canvas, canvas.parentElement || document.body, options);
-      if (full) {
+      var hold = holder();
+      phone(canvas, canvas.parentElement || document.body, options, hold);
+      // A finger held still on the game is the game's press, not the browser's menu.
+      canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+      // Where the page can have no full screen (an iPhone's browser, a frame whose page did not
+      // allow it) or has it for good (installed, as an app that fills the screen), the button
+      // would do nothing when tapped: it is not shown.
+      var installed = window.matchMedia && matchMedia('(display-mode: fullscreen)').matches;
+      var box = canvas.parentElement || canvas;
+      if (full && (!document.fullscreenEnabled || !box.requestFullscreen || installed)) {
+        full.hidden = true;
+      } else if (full) {
         full.addEventListener('click', function () {
-          var box = canvas.parentElement || canvas;
           if (document.fullscreenElement) document.exitFullscreen();
-          else if (box.requestFullscreen) box.requestFullscreen().catch(function () {});
+          else box.requestFullscreen().catch(function () {});
           canvas.focus();
         });
         // In full screen the button offers the way back: corners pointing in, and its words.
@@ -400,7 +435,7 @@
         return createHollowLodge(config);
       }).then(function (game) {
         LodgePage.game = game;
-        phoneGame(game);
+        hold.game(game);
         // The portal's routing needs the site the game is played on.
         game.kiln_call(window.location.hostname);
         canvas.focus();

@@ -727,6 +727,48 @@ test('upright, a phone shows a prompt to turn it over the waiting game; turned, 
   await context.close();
 });
 
+test('upright while the game loads, the splash and its bar show over the prompt, which comes with the title', async () => {
+  const context = await newContext(list({}), phone(390, 844));
+  let release;
+  const held = new Promise((r) => { release = r; });
+  await context.route(/hollow_lodge\.wasm$/, async (r) => { await held; await r.continue(); });
+  const page = await context.newPage();
+  await page.goto(origin + '/');
+  const top = () => page.evaluate(() => {
+    const b = document.getElementById('bar')?.getBoundingClientRect();
+    const turn = document.querySelector('.lodge-turn');
+    const shown = turn && getComputedStyle(turn).display !== 'none';
+    // The topmost of the page's own layers at the bar's place, the splash made to take taps
+    // for the look (it lets them through to the game).
+    const splash = document.getElementById('splash');
+    splash.style.pointerEvents = 'auto';
+    const at = document.elementFromPoint(b.x + b.width / 2, b.y + b.height / 2);
+    splash.style.pointerEvents = '';
+    return { shown, over: at.closest('.lodge-turn') ? 'prompt' : at.closest('#splash') ? 'splash' : at.id };
+  });
+  await page.waitForFunction(() => document.querySelector('.lodge-turn'));
+  assert.deepEqual(await top(), { shown: true, over: 'splash' });
+  release();
+  await untilPlaying(page);
+  await page.waitForFunction(() => !document.getElementById('splash'));
+  assert.match(await turnPrompt(page) ?? '(none)', /Turn your phone/);
+  await context.close();
+});
+
+test("a laptop's touch screen, its main pointer a mouse, is no phone: a tall window plays", async () => {
+  const context = await newContext(list({}), { viewport: { width: 600, height: 900 }, hasTouch: true });
+  // The emulated touch screen makes the main pointer a finger; a laptop's is its mouse.
+  await context.addInitScript(() => {
+    const own = window.matchMedia.bind(window);
+    window.matchMedia = (q) => (/pointer:\s*coarse/.test(q) ? { ...own(q), matches: false } : own(q));
+  });
+  const page = await openGame(context);
+  assert.equal(await turnPrompt(page), null);
+  assert.equal((await status(page)).held, false);
+  await newGame(page);
+  await context.close();
+});
+
 test('a finger takes the close button, an arrow and a title button from 18 px beside them; a mouse there misses', async () => {
   const context = await newContext(list({}), phone(844, 390));
   const page = await openGame(context);
@@ -796,7 +838,7 @@ test('a finger takes the close button, an arrow and a title button from 18 px be
   await context.close();
 });
 
-test("a phone's first tap asks for full screen only where the page may have it", async () => {
+test("a phone's first tap asks for full screen only where the page may have it, and the button shows only there", async () => {
   // The shipped page alone, in a frame that allows it or not, and on a portal's own page.
   for (const [url, expected] of [['/', true], ['/framed.html?allow=1', true], ['/framed.html', false],
                                  ['/portal.html', false]]) {
@@ -813,6 +855,9 @@ test("a phone's first tap asks for full screen only where the page may have it",
     await game.waitForFunction(() => window.LodgePage.game.node('Title/inst').active);
     await page.waitForTimeout(300);
     assert.equal(await game.evaluate(() => !!document.fullscreenElement), expected, url);
+    if (!url.startsWith('/portal')) {
+      assert.equal(await game.evaluate(() => document.getElementById('full').checkVisibility()), expected, url);
+    }
     // A frame of another site's page may be refused the browser's store (this test's profile
     // blocks third-party storage); the game says so and plays on.
     assert.deepEqual(errors.filter((e) => !e.startsWith('[error] saves: ')), [], url);
@@ -834,8 +879,84 @@ test("the page's full-screen button leaves the game's controls to a finger, at e
     assert.deepEqual(under, ['canvas', 'canvas', 'canvas', 'canvas'], `${width} x ${height}`);
     await finger(page, [r - 2, t + 2]);
     await until(page, 'Menu/setting_btn/close', true);
+    // The finger's first tap took the game to full screen; on the button, a finger's tap
+    // leaves it and goes back.
+    const button = await page.evaluate(() => {
+      const b = document.getElementById('full').getBoundingClientRect();
+      return [b.x + b.width / 2, b.y + b.height / 2];
+    });
+    for (const on of [false, true]) {
+      await finger(page, button);
+      await page.waitForFunction((o) => !!document.fullscreenElement === o, on);
+    }
     await context.close();
   }
+});
+
+// A phone with a notch and a home bar, sideways and upright: the page keeps the game and its
+// full-screen button out of them. Upright, a tap on the prompt is the first tap that asks for
+// full screen (a phone may then turn the page sideways itself).
+test("a phone's notch and home bar keep clear of the game and its button; the turn prompt's tap asks for full screen", async () => {
+  for (const [width, height, insets] of [[844, 390, { left: 47, right: 47, bottom: 21 }],
+                                         [390, 844, { top: 47, bottom: 34 }]]) {
+    const context = await newContext(list({}), phone(width, height));
+    const page = await context.newPage();
+    await (await context.newCDPSession(page)).send('Emulation.setSafeAreaInsetsOverride', { insets });
+    await page.goto(origin + '/');
+    await untilPlaying(page);
+    const { canvas, full } = await page.evaluate(() => Object.fromEntries(['canvas', 'full'].map((id) => {
+      const r = document.getElementById(id).getBoundingClientRect();
+      return [id, [r.left, r.top, r.right, r.bottom]];
+    })));
+    const safe = [insets.left ?? 0, insets.top ?? 0, width - (insets.right ?? 0), height - (insets.bottom ?? 0)];
+    assert.deepEqual(canvas, safe, `${width} x ${height}: the canvas`);
+    assert.ok(full[0] >= safe[0] && full[1] >= safe[1], `${width} x ${height}: the button at ${full}`);
+    if (height > width) {
+      await finger(page, [width / 2, height * 0.2]);
+      assert.equal(await page.evaluate(() => document.fullscreenElement?.id), 'game');
+      assert.equal((await status(page)).held, true);
+      assert.equal((await node(page, 'Title/inst')).active, false, 'the tap went through the prompt');
+    }
+    await context.close();
+  }
+});
+
+// Out of sight (another app, a locked screen) the game waits as it does upright: silent, no
+// time passing; it plays on when seen again, unless the phone is upright by then. A finger held
+// on the game brings up no menu of the browser's.
+test('a page out of sight holds the game and its sound; a long press is the game\'s', async () => {
+  const context = await newContext(list({}), phone(844, 390));
+  const page = await openGame(context);
+  const seen = (visible) => page.evaluate((v) => {
+    Object.defineProperty(document, 'visibilityState', { value: v ? 'visible' : 'hidden', configurable: true });
+    Object.defineProperty(document, 'hidden', { value: !v, configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, visible);
+  await newGame(page);
+  assert.equal((await status(page)).sound, 'running');
+  assert.equal(await page.evaluate(() => document.getElementById('canvas').dispatchEvent(
+    new MouseEvent('contextmenu', { bubbles: true, cancelable: true }))), false, 'the menu was not kept off');
+
+  await seen(false);
+  await page.waitForFunction(() => window.LodgePage.game.status().held);
+  const away = await status(page);
+  assert.equal(away.sound, 'silent');
+  await page.waitForTimeout(300);
+  assert.equal((await status(page)).time, away.time, 'time passed out of sight');
+  await seen(true);
+  await page.waitForFunction(() => !window.LodgePage.game.status().held);
+  assert.equal((await status(page)).sound, 'running');
+
+  // Turned upright while away: seen again, it still waits for the phone to be turned back.
+  await seen(false);
+  await page.setViewportSize({ width: 390, height: 844 });
+  await seen(true);
+  await page.waitForTimeout(200);
+  assert.equal((await status(page)).held, true);
+  await page.setViewportSize({ width: 844, height: 390 });
+  await page.waitForFunction(() => !window.LodgePage.game.status().held);
+  assert.deepEqual(page.errors, []);
+  await context.close();
 });
 
 test('page strings of any length are cut to 253 characters on the page side, and the game runs on', async () => {
