@@ -29,16 +29,34 @@ std::size_t sort_members(SceneValue::Member* m, std::size_t n) {
   bool sorted = true;
   for (std::size_t i = 1; i < n && sorted; ++i) sorted = key_less(m[i - 1], m[i]);
   if (sorted) return n;
-  if (n <= 16) {
-    // Small objects, nearly all of a scene: an insertion sort, stable, without a buffer.
-    for (std::size_t i = 1; i < n; ++i) {
+  // Runs of 16 by insertion, stable and without a buffer: nearly every object of a scene is
+  // one run. A larger one merges its runs bottom-up, stable and O(n log n) however hostile.
+  constexpr std::size_t kRun = 16;
+  for (std::size_t lo = 0; lo < n; lo += kRun) {
+    const std::size_t hi = std::min(lo + kRun, n);
+    for (std::size_t i = lo + 1; i < hi; ++i) {
       SceneValue::Member x = m[i];
       std::size_t j = i;
-      for (; j > 0 && key_less(x, m[j - 1]); --j) m[j] = m[j - 1];
+      for (; j > lo && key_less(x, m[j - 1]); --j) m[j] = m[j - 1];
       m[j] = x;
     }
-  } else {
-    std::stable_sort(m, m + n, key_less);
+  }
+  if (n > kRun) {
+    std::vector<SceneValue::Member> buffer(m, m + n);
+    SceneValue::Member* from = m;
+    SceneValue::Member* to = buffer.data();
+    for (std::size_t width = kRun; width < n; width *= 2) {
+      for (std::size_t lo = 0; lo < n; lo += 2 * width) {
+        const std::size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+        std::size_t i = lo, j = mid, k = lo;
+        // Ties go to the left run, the earlier members, so equal keys keep their order.
+        while (i < mid && j < hi) to[k++] = key_less(from[j], from[i]) ? from[j++] : from[i++];
+        while (i < mid) to[k++] = from[i++];
+        while (j < hi) to[k++] = from[j++];
+      }
+      std::swap(from, to);
+    }
+    if (from != m) std::copy(from, from + n, m);
   }
   std::size_t out = 0;
   for (std::size_t i = 0; i < n; ++i) {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace lodge {
 namespace {
@@ -96,6 +99,33 @@ TEST(SceneDocument, KeepsTheDeepestNestingAndTheLargestFraction) {
     ASSERT_TRUE(doc.parse(c.text, failure)) << failure.what;
     EXPECT_EQ(doc.deepest(), c.deepest);
     EXPECT_EQ(doc.largest_fraction(), c.largest);
+  }
+}
+
+// Members come out in key order with one per key, the last one written, as a map keeps them;
+// objects past a handful of members take another path, so sizes straddle it and its merges.
+TEST(SceneDocument, SortsMembersKeepingTheLastOfEqualKeys) {
+  for (const int n : {5, 17, 33, 100, 1000}) {
+    for (const int keys : {3, n}) {
+      SCOPED_TRACE("members " + std::to_string(n) + ", keys " + std::to_string(keys));
+      // Keys in a scrambled order (a step prime to the key count), values their positions.
+      std::map<std::string, int> expected;
+      std::string text = "{";
+      for (int i = 0; i < n; ++i) {
+        const std::string key = "k" + std::to_string((i * 7919 + n) % keys);
+        text += (i ? ",\"" : "\"") + key + "\":" + std::to_string(i);
+        expected[key] = i;
+      }
+      text += "}";
+      SceneDocument doc;
+      SceneDocument::Failure failure;
+      ASSERT_TRUE(doc.parse(text, failure)) << failure.what;
+      using Members = std::vector<std::pair<std::string, int>>;
+      Members got;
+      for (const auto& [k, v] : doc.root().members())
+        got.emplace_back(std::string(k), static_cast<int>(v.get<std::int64_t>()));
+      EXPECT_EQ(got, Members(expected.begin(), expected.end()));
+    }
   }
 }
 
