@@ -50,7 +50,7 @@ self.addEventListener('install', function (event) {
   event.waitUntil(precache());
 });
 
-// What pages ask, each with a port for the answer.
+// What pages ask; a question that wants an answer comes with a port for it.
 self.addEventListener('message', function (event) {
   // A page of this build plays: no page can need an older cache any more.
   if (event.data && event.data.tidy === VERSION) {

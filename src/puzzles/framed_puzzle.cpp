@@ -15,6 +15,7 @@ void FramedPuzzle::describe_frame(Fields& f) {
     f.operation("skip_fun", &FramedPuzzle::skip_fun);
     f.operation("skip_visible", &FramedPuzzle::skip_visible);
   }
+  f.add("held_picture", frame_.held_picture);
   f.operation("open_fun", &FramedPuzzle::open_fun);
 }
 

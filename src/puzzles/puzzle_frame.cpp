@@ -257,6 +257,16 @@ void PuzzleFrame::light(Node& piece) {
   }
   if (!pic) return;
   World& w = owner_.world();
+  if (held_picture) {
+    Node& ring = w.create_node("held", &piece);
+    Sprite& s = ring.add_sprite();
+    s.picture = held_picture;
+    s.sorting_order = order;
+    const Vec2 at = pic->center_offset() - held_picture->center_offset();
+    ring.set_local_position(flat(at));
+    lit_ = &ring;
+    return;
+  }
   const Vec3 unit = piece.lossy_scale();
   const float line = kHeldFramePixels * w.camera().units_per_pixel();
   const Vec2 thick{line / std::max(unit.x, 1e-6f), line / std::max(unit.y, 1e-6f)};

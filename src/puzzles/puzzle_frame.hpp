@@ -84,6 +84,9 @@ class PuzzleFrame {
 
   // Scene setting: the skip button is offered.
   bool Skip = true;
+  // Scene setting: drawn round a held piece in place of the square frame, for pieces that are
+  // not square; at its own size, centred on the piece's picture, so it scales with the piece.
+  const Picture* held_picture = nullptr;
   Sequence scale_Sequence;
 
   const PuzzleData& data() const { return *data_; }

@@ -92,6 +92,29 @@ TEST(PuzzleFrame, HeldPieceAndPressesDuringAnExchange) {
   EXPECT_EQ(b5->child("held"), nullptr);
 }
 
+// A scene's own ring for pieces that are not square: drawn in place of the square frame,
+// centred on the held piece and above it, and gone with the hold.
+TEST(PuzzleFrame, AHeldPictureRingsTheHeldPieceInItsShape) {
+  DataFolder data;
+  PuzzleRun run(data);
+  run.open(2);
+  Node* b5 = run.node("zoom_container/zoom2/puzzle/b5");
+  run.tap_at({0, 0, 0});
+  Node* ring = b5->child("held");
+  ASSERT_NE(ring, nullptr);
+  EXPECT_EQ(ring->child_count(), 0u);
+  ASSERT_NE(ring->sprite(), nullptr);
+  ASSERT_NE(ring->sprite()->picture, nullptr);
+  EXPECT_EQ(ring->sprite()->picture->name, "ring");
+  EXPECT_GT(ring->sprite()->sorting_order, b5->sprite()->sorting_order);
+  EXPECT_FLOAT_EQ(ring->local_position().x, 0);
+  EXPECT_FLOAT_EQ(ring->local_position().y, 0);
+  run.tap_at({0, 1.4f, 0});
+  run.wait(0.35f);
+  EXPECT_EQ(b5->child("held"), nullptr);
+  EXPECT_EQ(run.node("zoom_container/zoom2/puzzle/b2")->child("held"), nullptr);
+}
+
 // A refused exchange shows on the two pieces: both blink red for a moment and then have their
 // own colours back, also when a second refusal comes while the first still blinks.
 TEST(PuzzleFrame, ARefusedExchangeBlinksBothPiecesAndGivesTheirColoursBack) {
