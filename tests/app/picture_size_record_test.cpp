@@ -48,14 +48,21 @@ struct PictureSizeRecordTest : ::testing::Test {
   }
   // A record leaves out a file changed in the tick of the file system's clock it is made in;
   // these wait for the clock to pass the last change, as any real edit before a check does.
+  // Every picture written so far counts, not only the first: a later one can fall in a later
+  // tick, and the record would then rightly leave it out.
   void wait_past_changes() {
-    struct stat st {};
-    ASSERT_EQ(::stat(at("art/a.png").c_str(), &st), 0);
+    struct timespec last {};
+    for (const auto& entry : fs::recursive_directory_iterator(at("art"))) {
+      struct stat st {};
+      ASSERT_EQ(::stat(entry.path().c_str(), &st), 0);
+      if (st.st_ctim.tv_sec > last.tv_sec ||
+          (st.st_ctim.tv_sec == last.tv_sec && st.st_ctim.tv_nsec > last.tv_nsec))
+        last = st.st_ctim;
+    }
     for (;;) {
       struct timespec now {};
       ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-      if (now.tv_sec > st.st_ctim.tv_sec ||
-          (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec > st.st_ctim.tv_nsec))
+      if (now.tv_sec > last.tv_sec || (now.tv_sec == last.tv_sec && now.tv_nsec > last.tv_nsec))
         return;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
