@@ -302,23 +302,19 @@ class SceneBuilder {
 };
 
 bool SceneDocument::parse(std::string_view text, Failure& failure) {
-  SceneBuilder builder(*this);
-  if (read_json(TextInput(text, /*skip_indentation=*/true), builder)) {
+  const auto read = [&](bool skip_indentation) {
+    SceneBuilder builder(*this);
+    if (!read_json(TextInput(text, skip_indentation), builder)) {
+      failure = builder.failure_;
+      return false;
+    }
     root_ = builder.root;
     deepest_ = builder.deepest;
     largest_fraction_ = builder.largest;
     return true;
-  }
+  };
   // A problem's place is told in the text as written: it is read again as it is.
-  SceneBuilder as_written(*this);
-  if (read_json(TextInput(text, /*skip_indentation=*/false), as_written)) {
-    root_ = as_written.root;
-    deepest_ = as_written.deepest;
-    largest_fraction_ = as_written.largest;
-    return true;
-  }
-  failure = as_written.failure_;
-  return false;
+  return read(/*skip_indentation=*/true) || read(/*skip_indentation=*/false);
 }
 
 }  // namespace lodge

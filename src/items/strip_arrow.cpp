@@ -40,14 +40,31 @@ std::string Strip_Arrow::check() const {
   return {};
 }
 
+const std::vector<Strip_Arrow::Seen>& Strip_Arrow::boxes(Node& strip) const {
+  bool same = seen_.size() == strip.child_count();
+  for (std::size_t i = 0; same && i < seen_.size(); ++i)
+    same = seen_[i].box.get() == strip.child(i);
+  if (!same) {
+    seen_.clear();
+    for (std::size_t i = 0; i < strip.child_count(); ++i) {
+      Node* box = strip.child(i);
+      seen_.push_back({NodeRef(box), holds_object(*box)});
+    }
+  }
+  return seen_;
+}
+
 bool Strip_Arrow::leads_somewhere() const {
   const Global* g = Global::of(*this);
   Node* strip = g ? g->Boxes.get() : nullptr;
   if (!strip) return false;
   const Vec3 at = node().position();
-  for (Node* box : box_add::staying_boxes(*strip)) {
+  for (const Seen& seen : boxes(*strip)) {
+    Node* box = seen.box.get();
+    // Boxes removed in this frame are still children until its end; they hold no place.
+    if (!seen.holds || !box || box->marked_for_destroy()) continue;
     const Vec3 p = box->position();
-    if (std::abs(p.x - at.x) >= kStripReach || !holds_object(*box)) continue;
+    if (std::abs(p.x - at.x) >= kStripReach) continue;
     // The same bounds as the boxes that take presses: from the down arrow up to, not at, the
     // up arrow.
     if (up ? p.y >= at.y : p.y < at.y) return true;

@@ -7,6 +7,8 @@
 // dimmed while only empty boxes, or none, lie that way. How the strip scrolls stays the
 // arrows' own rule; this only makes it readable.
 
+#include <vector>
+
 #include "engine/behaviour.hpp"
 
 namespace lodge {
@@ -26,6 +28,18 @@ class Strip_Arrow : public Behaviour {
 
   // Whether a box holding an object stands beyond the arrow now.
   bool leads_somewhere() const;
+
+ private:
+  // The strip's boxes as last seen, each with whether it holds an object. A box is made for one
+  // entry of the strip and shows it for its whole life, so a look inside the boxes (dozens of
+  // pictures each) is needed only when the boxes change; each frame then costs a pass over
+  // references and the positions of the boxes that hold something.
+  struct Seen {
+    NodeRef box;
+    bool holds = false;
+  };
+  const std::vector<Seen>& boxes(Node& strip) const;
+  mutable std::vector<Seen> seen_;
 };
 
 }  // namespace lodge

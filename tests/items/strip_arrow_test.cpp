@@ -4,6 +4,7 @@
 
 #include "../game/game_harness.hpp"
 #include "engine/components.hpp"
+#include "items/box_add.hpp"
 
 namespace lodge {
 namespace {
@@ -56,6 +57,29 @@ TEST(StripArrow, AnArrowIsLitOnlyWhileAnObjectLiesBeyondIt) {
     EXPECT_FLOAT_EQ(run.node("inventory/i_btn/ipanel_down")->sprite()->alpha(),
                     c.down_lit ? 1 : 0.25f);
   }
+}
+
+// The boxes change under the arrows: an object taken puts the oldest of five below the window,
+// lighting the down arrow; a use takes that box away again and the rest close up, so it dims.
+TEST(StripArrow, AnArrowFollowsTheBoxesAsObjectsComeAndGo) {
+  DataFolder data;
+  {
+    GameRun first(data.path);
+    first.global().inv_arr = {0, 0, 0, 0, 1, 2, 3, 4};
+    first.global().SaveGame();
+  }
+  GameRun run(data.path);
+  run.tap("Title/Play_Page/Resume");
+  run.frames(1);
+  const Sprite* down = run.node("inventory/i_btn/ipanel_down")->sprite();
+  ASSERT_FLOAT_EQ(down->alpha(), 0.25f);
+  run.global().inv_arr.push_back(5);
+  run.global().box_add->add_btn1();
+  run.wait(1.5f);
+  EXPECT_FLOAT_EQ(down->alpha(), 1);
+  run.global().iobj_remove_fun(1);
+  run.wait(0.7f);
+  EXPECT_FLOAT_EQ(down->alpha(), 0.25f);
 }
 
 }  // namespace
