@@ -497,7 +497,10 @@ void PuzzleFrame::show_in_room() const {
   for (int i = 1; i <= data_->total_objects; ++i) {
     Node* n = piece(i);
     const Property* rec = n ? record_of(*n) : nullptr;
-    Node* place = rec ? places->child("s" + std::to_string(rec->val)) : nullptr;
+    if (!rec) continue;
+    std::string slot = "s";  // appended: g++ 12 at -O2 warns falsely of `"s" + std::to_string`
+    slot += std::to_string(rec->val);
+    Node* place = places->child(slot);
     if (!place || !place->sprite() || !n->sprite()) continue;
     place->sprite()->picture = n->sprite()->picture;
     place->set_active(true);
